@@ -1,0 +1,17 @@
+# Warnings for every target of the project; CI turns them into errors.
+if(MSVC)
+  add_compile_options(/W4 /utf-8)
+  if(KERROW_WERROR)
+    add_compile_options(/WX)
+  endif()
+else()
+  add_compile_options(-Wall -Wextra -Wpedantic)
+  if(KERROW_WERROR)
+    add_compile_options(-Werror)
+  endif()
+endif()
+
+if(KERROW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
