@@ -1,0 +1,174 @@
+#include "link/connection.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace kerrow::link {
+
+namespace {
+
+// A 16-bit pattern as the signed word the panel holds, without relying on
+// how a compiler narrows out-of-range values.
+std::int16_t asSignedWord(std::uint16_t bits) {
+  return bits >= 0x8000 ? static_cast<std::int16_t>(static_cast<int>(bits) - 0x10000)
+                        : static_cast<std::int16_t>(bits);
+}
+
+}  // namespace
+
+Connection::Connection(GpibDriver& driver, StatusDisplay& status, Sleeper& sleeper)
+    : driver_(driver), status_(status), sleeper_(sleeper) {}
+
+void Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
+  // Whatever becomes of the new open, the old device must not stay open.
+  CloseDevice();
+
+  // With automatic polling on, the driver would take the controller's
+  // request off the bus itself and the end of a motion could never be seen
+  // on the board's request line. Its result decides nothing: a missing
+  // board shows in the open that follows.
+  driver_.ibconfig(iBoard, IbcAUTOPOLL, 0);
+
+  std::int16_t handle = -1;
+  const IbStatus opened =
+      driver_.ibdev(iBoard, iAddress, NO_SAD, kOpenTimeout, kOpenEot, kOpenEos, handle);
+  hDevice_ = handle;
+  // A handle of 0 or below is no device, whatever the status says: some
+  // drivers refuse an address by returning -1 without setting ERR.
+  if (hasError(opened) || handle <= 0) {
+    status_.setStatusText(kConnectError);
+    hDevice_ = 0;
+    return;
+  }
+
+  // The open itself never touches the bus, so ask whether anything listens
+  // at the address. The board index is probed, not the new handle: some
+  // drivers refuse a listener probe on a device handle.
+  std::int16_t listener = 0;
+  IbStatus probed = 0;
+  for (int attempt = 0; attempt < kProbeTries; ++attempt) {
+    probed = driver_.ibln(iBoard, iAddress, NO_SAD, listener);
+    if (listener != 0) break;
+    sleeper_.sleepMs(kProbePauseMs);
+  }
+  if (listener == 0 || hasError(probed)) {
+    status_.setStatusText(kNoDevice);
+    // Nothing will ever use this handle again; give it back to the driver
+    // rather than leak one descriptor per empty address tried.
+    driver_.ibonl(hDevice_, 0);
+    hDevice_ = 0;
+  }
+}
+
+void Connection::CloseDevice() {
+  if (hDevice_ == 0) return;
+  driver_.ibonl(hDevice_, 0);
+  hDevice_ = 0;
+}
+
+bool Connection::SendCommand(std::string sCommand) {
+  if (hDevice_ == 0) return false;
+  sCommand += "\r\n";
+  if (sCommand.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(sCommand.begin(), sCommand.end());
+  const IbStatus written =
+      driver_.ibwrt(hDevice_, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return !hasError(written);
+}
+
+bool Connection::ReceiveString(std::string& sReply) {
+  // Filled anew for every read, so no text of an earlier reply shows
+  // through behind a shorter one.
+  std::vector<std::uint8_t> buffer(kReplyBufferSize, ' ');
+  if (hDevice_ == 0) return false;
+  const IbStatus read =
+      driver_.ibrd(hDevice_, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+  if (hasError(read)) return false;
+  sReply.assign(buffer.begin(), buffer.end());
+  return true;
+}
+
+bool Connection::ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, std::int32_t iCount) {
+  if (hDevice_ == 0) return false;
+  if (iCount < 0) return false;
+  if (iWords == nullptr) wordCapacity = 0;
+
+  // The controller sends the low byte of a word first. Reading into a byte
+  // buffer that holds the words' current bytes and composing the words from
+  // it gives that order on any machine, and leaves every byte that does not
+  // arrive as it was.
+  const std::size_t byteCount = std::min(static_cast<std::size_t>(iCount), wordCapacity * 2);
+  const std::size_t wordCount = (byteCount + 1) / 2;
+  std::vector<std::uint8_t> bytes(wordCount * 2);
+  for (std::size_t k = 0; k < wordCount; ++k) {
+    const auto bits = static_cast<std::uint16_t>(iWords[k]);
+    bytes[2 * k] = static_cast<std::uint8_t>(bits & 0xFF);
+    bytes[2 * k + 1] = static_cast<std::uint8_t>(bits >> 8);
+  }
+
+  const IbStatus read = driver_.ibrd(hDevice_, bytes.data(), static_cast<std::int32_t>(byteCount));
+
+  // What arrived lands in the words even when the read then failed, as it
+  // would in memory the driver wrote into; the caller looks at the words
+  // only after a success.
+  for (std::size_t k = 0; k < wordCount; ++k) {
+    iWords[k] = asSignedWord(
+        static_cast<std::uint16_t>(bytes[2 * k] | (static_cast<unsigned>(bytes[2 * k + 1]) << 8)));
+  }
+  return !hasError(read);
+}
+
+IbStatus Connection::Poll(std::int16_t& iStatus) {
+  std::uint8_t response = lastAnsweredPoll_;
+  const IbStatus polled = driver_.ibrsp(hDevice_, response);
+  if (!hasError(polled)) lastAnsweredPoll_ = response;
+  iStatus = lastAnsweredPoll_;
+  return polled;
+}
+
+void Connection::ClearSrq() {
+  if (hDevice_ == 0) return;
+  std::int16_t iStatus = 0;
+  // A pending request is withdrawn by the poll that reads it, so a sound
+  // controller is done after two polls: the request, then 0. One that
+  // answers every poll with something else (faulty, or with a long queue of
+  // stacked-up events) would otherwise keep the panel frozen for good, each
+  // poll blocking the window. After kMaxClearPolls the move goes ahead, as
+  // it does after a failed poll; a request still pending may then end the
+  // next end-of-motion wait early.
+  for (int poll = 0; poll < kMaxClearPolls; ++poll) {
+    const IbStatus polled = Poll(iStatus);
+    if (hasError(polled)) return;
+    if (iStatus == 0) return;
+  }
+}
+
+void Connection::WaitMoveEnd(WaitHost& host) {
+  host.setCloseEnabled(false);
+  const std::int16_t iBoard = host.selectedBoard();
+  std::int16_t iStatus = 0;
+  for (;;) {
+    // Timer ticks (the refresh) and a click on Stop run in here.
+    host.processPendingEvents();
+    if (host.stopRequested()) break;
+
+    const IbStatus board = driver_.ibwait(iBoard, 0);
+    if (hasError(board)) break;
+    const std::int16_t iSrq = (board & sta::SRQI) != 0 ? 1 : 0;
+    if (iSrq == 0) continue;
+
+    // Looked at again right before the poll: once Stop has been asked for,
+    // nothing more goes to the controller from here.
+    if (host.stopRequested()) break;
+    // The line may be held by another instrument: the controller's byte
+    // decides, and a failed poll leaves the byte of the last answered one.
+    Poll(iStatus);
+    if ((iStatus & kServiceRequestBit) != 0) break;
+  }
+  host.setCloseEnabled(true);
+}
+
+}  // namespace kerrow::link

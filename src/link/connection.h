@@ -16,35 +16,69 @@ namespace kerrow::link {
 inline constexpr const char* kConnectError = "GPIB接続エラー";
 inline constexpr const char* kNoDevice = "デバイスが見つかりません";
 
+// Open settings of the controller: no secondary address, 1 s time-out, EOI
+// with the last byte written, reads end at a line feed (stored, all 8 bits
+// compared), no EOI of its own at a line feed that is written.
+inline constexpr std::int16_t kOpenTimeout = T1s;
+inline constexpr std::int16_t kOpenEot = 1;
+inline constexpr std::int16_t kOpenEos = BIN | REOS | 0x0A;  // 0x140A
+
+// The listener probe after an open.
+inline constexpr int kProbeTries = 10;
+inline constexpr int kProbePauseMs = 20;
+
+// Characters of the text receive buffer.
+inline constexpr std::size_t kReplyBufferSize = 256;
+
+// Most serial polls ClearSrq makes (see ClearSrq).
+inline constexpr int kMaxClearPolls = 16;
+
+// Bit of the controller's status byte that says it requested service.
+inline constexpr int kServiceRequestBit = 0x40;
+
 class Connection {
  public:
   Connection(GpibDriver& driver, StatusDisplay& status, Sleeper& sleeper);
 
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
   // Takes any open device offline, then opens (iBoard, iAddress) and probes
   // for a listener there. On failure the status box shows why and no device
-  // is open.
+  // is open; on success the status box is left alone.
   void OpenDevice(std::int16_t iBoard, std::int16_t iAddress);
   void CloseDevice();
 
-  // Sends sCommand with carriage return and line feed appended.
+  // Sends sCommand with carriage return and line feed appended. False at
+  // once when no device is open.
   bool SendCommand(std::string sCommand);
-  // Reads one text reply; on success sReply is the 256-character buffer.
+  // Reads one text reply; on success sReply is the 256-character buffer
+  // (the reply as received, then spaces). Untouched on failure.
   bool ReceiveString(std::string& sReply);
-  // Reads iCount bytes into iWords, byte 2k the low byte of word k. Never
-  // stores more than the words can hold.
+  // Reads iCount bytes into iWords, byte 2k the low byte and 2k+1 the high
+  // byte of word k. Never stores more than iCount bytes nor more than the
+  // words can hold; bytes that do not arrive keep what they held. A
+  // negative iCount reads nothing and fails.
   bool ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, std::int32_t iCount);
+  template <std::size_t N>
+  bool ReceiveWords(std::int16_t (&iWords)[N], std::int32_t iCount) {
+    return ReceiveWords(iWords, N, iCount);
+  }
 
-  // Polls the controller until it reports nothing more (bounded).
+  // Polls the controller until it reports nothing more (at most
+  // kMaxClearPolls polls).
   void ClearSrq();
   // Waits until the controller requests service, Stop is requested or the
-  // board test fails, running the window's events meanwhile.
+  // board test fails, running the window's events meanwhile. The close
+  // button is disabled for the whole wait.
   void WaitMoveEnd(WaitHost& host);
 
   std::int16_t hDevice() const { return hDevice_; }
 
  private:
-  // One serial poll; the status byte keeps the last answered poll's byte
-  // when the poll fails.
+  // One serial poll of hDevice. iStatus receives the byte of this poll, or,
+  // when the poll fails, the byte of the last poll the driver answered (0
+  // before any), as the driver's own status variable would.
   IbStatus Poll(std::int16_t& iStatus);
 
   GpibDriver& driver_;

@@ -6,6 +6,7 @@
 
 #include "link/connection.h"
 #include "link/panel_hooks.h"
+#include "protocol/replies.h"
 
 namespace kerrow::protocol {
 
@@ -21,17 +22,24 @@ class AxisLink {
  public:
   AxisLink(link::Connection& connection, RefreshView& view);
 
+  // The designator of the axis selected now.
   std::string AxisName() const;
+  // Status query, its reply decoded into the status box.
   void ShowStatus();
-  // Position of the selected axis; 0 on any failure. The text of the
-  // position box for it (a position beyond 32 bits has its own text).
+  // Position query: the text for the position box ("0" on any failure; a
+  // position beyond 32 bits is shown as it came, see PositionBoxText).
   std::string GetPositionText();
+  // Position query: the position, 0 on any failure or beyond 32 bits.
   std::int32_t GetPosition();
+  // Sends the preset command; nothing is read back or shown.
   void SetPosition(std::int32_t lPosition);
   // ShowStatus, then the position into the position box.
   void Refresh();
 
  private:
+  // Sends the position query and reads its reply; a failed read reads as 0.
+  PositionReading QueryPosition();
+
   link::Connection& connection_;
   RefreshView& view_;
 };

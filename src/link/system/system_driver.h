@@ -1,0 +1,23 @@
+#pragma once
+// The system's NI-488.2 compatible GPIB library, found and loaded at run time.
+
+#include <iosfwd>
+#include <memory>
+
+#include "link/gpib_driver.h"
+
+namespace kerrow::link {
+
+// Loads the first usable driver library by its standard file name, through
+// the platform's loader and its search path only (never the working
+// directory). Linux: libgpib.so.0 (linux-gpib), then libni4882.so and
+// libgpibapi.so (NI-488.2 for Linux, current and older). Windows: ni4882.dll,
+// then gpib-32.dll.
+//
+// Always returns a driver. When no library loads, or none offers all the
+// calls, the driver fails every call with ERR and iberr EDVR (ibdev gives
+// handle -1), and one line on `diagnostics` names the files tried and why
+// each was unusable.
+std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics);
+
+}  // namespace kerrow::link

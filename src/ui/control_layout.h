@@ -1,0 +1,52 @@
+#pragma once
+// Where every control of the main window sits, as data: kind, frame,
+// caption, place and size in twips, and its place in the focus order.
+//
+// Places and sizes are kept in twips (1/1440 inch), the unit the panel was
+// laid out in; 15 twips make one device-independent pixel.
+
+#include <vector>
+
+namespace kerrow::ui {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// Twips to device-independent pixels, to the nearest pixel.
+constexpr int TwipsToPixels(int twips) {
+  return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
+                    : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+}
+
+// The window.
+inline constexpr const char* kWindowTitle = "Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ";
+inline constexpr int kClientWidthTwips = 6750;
+inline constexpr int kClientHeightTwips = 5145;
+// Top-left corner of the client area on the screen when first shown.
+inline constexpr int kClientLeftTwips = 4740;
+inline constexpr int kClientTopTwips = 4545;
+
+enum class ControlKind { Frame, Label, TextBox, DropDownList, OptionButton, PushButton };
+
+enum class TextAlign { Left, Right, Centre };
+
+struct ControlPlace {
+  const char* name;    // "btnMove" for the members of a group, with `index`
+  int index;           // member of an indexed group, -1 for a lone control
+  ControlKind kind;
+  const char* frame;   // the frame that holds it, nullptr for the window
+  const char* caption; // caption of frames, labels, buttons; nullptr if none
+  // Relative to the frame's top-left corner, or to the client area's.
+  int left, top, width, height;
+  int tab;             // place in the keyboard focus order
+  TextAlign align;
+  bool readOnly;
+};
+
+// Every control, in the order in which the window creates them (a frame
+// before what it holds).
+const std::vector<ControlPlace>& ControlTable();
+
+// The entry of a control; nullptr when there is none of that name.
+const ControlPlace* FindControlPlace(const char* name, int index = -1);
+
+}  // namespace kerrow::ui

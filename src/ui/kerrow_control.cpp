@@ -1,0 +1,460 @@
+#include "ui/kerrow_control.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "protocol/command_lines.h"
+#include "protocol/replies.h"
+#include "ui/caption_fit.h"
+#include "ui/control_colours.h"
+#include "ui/control_layout.h"
+#include "ui/move_button.h"
+#include "ui/pick_list.h"
+#include "ui/refresh_timer.h"
+#include "ui/taskbar_hint.h"
+#include "ui/ui_fonts.h"
+
+namespace kerrow::ui {
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// What each move style shows, in the order in which it is set.
+struct MoveStyleLook {
+  const char* plusCaption;   // btnMove(0)
+  const char* minusCaption;  // btnMove(1)
+  bool stepEnabled;
+  SystemColour stepColour;
+  bool originEnabled;
+  SystemColour originColour;
+};
+
+constexpr MoveStyleLook kMoveStyles[] = {
+    // continuous move
+    {"移動（＋）＞", "＜（－）移動", false, SystemColour::ButtonFace, false,
+     SystemColour::ButtonFace},
+    // step move
+    {"移動（＋）＞", "＜（－）移動", true, SystemColour::WindowBackground, false,
+     SystemColour::ButtonFace},
+    // origin return
+    {"原点復帰開始", "原点復帰開始", false, SystemColour::ButtonFace, true,
+     SystemColour::WindowBackground},
+};
+
+// Texts the status box can show.
+constexpr const char* kStatusTexts[] = {
+    link::kConnectError,          link::kNoDevice,           protocol::kAxisNotSelectable,
+    protocol::kInMotion,          protocol::kOriginDetected, protocol::kStageNotConnected,
+    protocol::kCwLimit,           protocol::kCcwLimit,       protocol::kStopped,
+    protocol::kSendError,         protocol::kReceiveError,
+};
+
+// The widest position of the 32-bit counter.
+constexpr const char* kWidestPosition = "-2147483648";
+
+constexpr const char* kAxisEntries[] = {"Axis1(X)", "Axis2(Y)", "Axis3(Z)", "Axis4(W)"};
+constexpr const char* kOriginEntries[] = {"ORG 1", "ORG 2", "ORG 3", "ORG 4"};
+constexpr int kBoardEntries = 6;     // "0" to "5"
+constexpr int kAddressEntries = 32;  // "0" to "31"
+
+QString ObjectName(const ControlPlace& place) {
+  QString name = Utf8(place.name);
+  if (place.index >= 0) name += QLatin1Char('_') + QString::number(place.index);
+  return name;
+}
+
+QString AccessibleName(const ControlPlace& place) {
+  QString name = Utf8(place.name);
+  if (place.index >= 0) name += QLatin1Char('(') + QString::number(place.index) + QLatin1Char(')');
+  return name;
+}
+
+Qt::Alignment AlignmentOf(TextAlign align) {
+  switch (align) {
+    case TextAlign::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case TextAlign::Centre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TextAlign::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// A control that BuildControls made from the table.
+template <class T>
+T* Find(QWidget& window, const char* name, int index = -1) {
+  const ControlPlace* place = FindControlPlace(name, index);
+  // The names asked for all stand in the table; a miss is a fault here.
+  Q_ASSERT(place != nullptr);
+  T* control = window.findChild<T*>(ObjectName(*place));
+  Q_ASSERT(control != nullptr);
+  return control;
+}
+
+}  // namespace
+
+KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent,
+              // A tool window stays out of the task bar; with the hints
+              // below its title bar has a close box and no minimise or
+              // maximise button.
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      connection_(driver, *this, sleeper),
+      axisLink_(connection_, *this) {
+  setObjectName(QStringLiteral("KerrowControl"));
+  setAccessibleName(QStringLiteral("KerrowControl"));
+  setWindowTitle(Utf8(kWindowTitle));
+  // Tool windows hide while the program is in the background on macOS; this
+  // one is the program's only window.
+  setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+  // The client area, not the frame, is placed and sized.
+  setGeometry(TwipsToPixels(kClientLeftTwips), TwipsToPixels(kClientTopTwips),
+              TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+  setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+
+  idleWake_.setSingleShot(true);
+  idleWake_.setTimerType(Qt::PreciseTimer);
+  idleWake_.setInterval(1);
+
+  BuildControls();
+  ChooseFont();
+  SetTabOrder();
+  ConnectHandlers();
+  Form_Load();
+}
+
+KerrowControl::~KerrowControl() = default;
+
+QString KerrowControl::MessageTitle() { return Utf8(kWindowTitle); }
+
+// ---- building the window
+
+void KerrowControl::Place(QWidget& control, const ControlPlace& place) {
+  control.setObjectName(ObjectName(place));
+  control.setAccessibleName(AccessibleName(place));
+  if (place.caption != nullptr) control.setAccessibleDescription(Utf8(place.caption));
+  control.setGeometry(TwipsToPixels(place.left), TwipsToPixels(place.top),
+                      TwipsToPixels(place.width), TwipsToPixels(place.height));
+}
+
+QWidget* KerrowControl::FrameOf(const ControlPlace& place) {
+  if (place.frame == nullptr) return this;
+  QGroupBox* frame = findChild<QGroupBox*>(Utf8(place.frame), Qt::FindDirectChildrenOnly);
+  Q_ASSERT(frame != nullptr);
+  return frame;
+}
+
+void KerrowControl::BuildControls() {
+  for (const ControlPlace& place : ControlTable()) {
+    QWidget* holder = FrameOf(place);
+    QWidget* control = nullptr;
+    switch (place.kind) {
+      case ControlKind::Frame:
+        control = new QGroupBox(Utf8(place.caption), holder);
+        break;
+      case ControlKind::Label: {
+        auto* label = new QLabel(Utf8(place.caption), holder);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        control = label;
+        break;
+      }
+      case ControlKind::TextBox: {
+        auto* box = new QLineEdit(holder);
+        box->setAlignment(AlignmentOf(place.align));
+        box->setReadOnly(place.readOnly);
+        control = box;
+        break;
+      }
+      case ControlKind::DropDownList:
+        control = new PickList(holder);
+        break;
+      case ControlKind::OptionButton:
+        control = new QRadioButton(Utf8(place.caption), holder);
+        break;
+      case ControlKind::PushButton:
+        control = std::string(place.name) == "btnMove"
+                      ? new MoveButton(static_cast<std::int16_t>(place.index), holder)
+                      : new QPushButton(holder);
+        static_cast<QPushButton*>(control)->setText(Utf8(place.caption));
+        break;
+    }
+    Place(*control, place);
+  }
+
+  Frame1 = Find<QGroupBox>(*this, "Frame1");
+  Label1 = Find<QLabel>(*this, "Label1");
+  cmbBoardNumber = Find<PickList>(*this, "cmbBoardNumber");
+  Label2 = Find<QLabel>(*this, "Label2");
+  cmbAddress = Find<PickList>(*this, "cmbAddress");
+  Label3 = Find<QLabel>(*this, "Label3");
+  cmbAxis = Find<PickList>(*this, "cmbAxis");
+  Frame2 = Find<QGroupBox>(*this, "Frame2");
+  Label4 = Find<QLabel>(*this, "Label4");
+  txtLSpeed = Find<QLineEdit>(*this, "txtLSpeed");
+  Label8 = Find<QLabel>(*this, "Label8");
+  Label5 = Find<QLabel>(*this, "Label5");
+  txtRate = Find<QLineEdit>(*this, "txtRate");
+  Label6 = Find<QLabel>(*this, "Label6");
+  txtSpeed = Find<QLineEdit>(*this, "txtSpeed");
+  Label9 = Find<QLabel>(*this, "Label9");
+  Frame3 = Find<QGroupBox>(*this, "Frame3");
+  for (int i = 0; i < 3; ++i) {
+    optMoveStyle[i] = Find<QRadioButton>(*this, "optMoveStyle", i);
+  }
+  txtStep = Find<QLineEdit>(*this, "txtStep");
+  Label10 = Find<QLabel>(*this, "Label10");
+  cmbOrg = Find<PickList>(*this, "cmbOrg");
+  btnClose = Find<QPushButton>(*this, "btnClose");
+  Label11 = Find<QLabel>(*this, "Label11");
+  txtPosition = Find<QLineEdit>(*this, "txtPosition");
+  btnSetPosition = Find<QPushButton>(*this, "btnSetPosition");
+  Label12 = Find<QLabel>(*this, "Label12");
+  txtStatus = Find<QLineEdit>(*this, "txtStatus");
+  for (int i = 0; i < 2; ++i) btnMove[i] = Find<MoveButton>(*this, "btnMove", i);
+  btnStop = Find<QPushButton>(*this, "btnStop");
+
+  for (int board = 0; board < kBoardEntries; ++board) {
+    cmbBoardNumber->addEntry(QString::number(board), board);
+  }
+  for (int address = 0; address < kAddressEntries; ++address) {
+    cmbAddress->addEntry(QString::number(address), address);
+  }
+  for (int i = 0; i < 4; ++i) cmbAxis->addEntry(Utf8(kAxisEntries[i]), i + 1);
+  for (int i = 0; i < 4; ++i) cmbOrg->addEntry(Utf8(kOriginEntries[i]), i);
+
+  // The two read-only boxes show the button face; every other box and list
+  // the window background until the move style says otherwise.
+  SetBackColour(*txtPosition, SystemColour::ButtonFace);
+  SetBackColour(*txtStatus, SystemColour::ButtonFace);
+
+  Timer1 = new RefreshTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+}
+
+void KerrowControl::SetTabOrder() {
+  std::vector<std::pair<int, QWidget*>> order;
+  for (const ControlPlace& place : ControlTable()) {
+    if (place.kind == ControlKind::Frame || place.kind == ControlKind::Label) continue;
+    order.emplace_back(place.tab, findChild<QWidget*>(ObjectName(place)));
+  }
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1].second, order[i].second);
+  }
+  // Frames and labels take no focus, so the first in the order holds it
+  // when the window appears.
+  order.front().second->setFocus(Qt::OtherFocusReason);
+}
+
+bool KerrowControl::EveryTextFits() const {
+  std::vector<std::pair<const QWidget*, QString>> texts;
+  for (const ControlPlace& place : ControlTable()) {
+    const QWidget* control = findChild<const QWidget*>(ObjectName(place));
+    if (place.caption != nullptr && std::string(place.name) != "btnMove") {
+      texts.emplace_back(control, Utf8(place.caption));
+    }
+  }
+  for (const MoveStyleLook& look : kMoveStyles) {
+    texts.emplace_back(btnMove[0], Utf8(look.plusCaption));
+    texts.emplace_back(btnMove[1], Utf8(look.minusCaption));
+  }
+  for (const PickList* list : {cmbBoardNumber, cmbAddress, cmbAxis, cmbOrg}) {
+    for (int i = 0; i < list->count(); ++i) texts.emplace_back(list, list->itemText(i));
+  }
+  for (const char* status : kStatusTexts) texts.emplace_back(txtStatus, Utf8(status));
+  texts.emplace_back(txtPosition, Utf8(kWidestPosition));
+  for (const QLineEdit* box : {txtLSpeed, txtRate, txtSpeed}) {
+    texts.emplace_back(box, QStringLiteral("240000"));
+  }
+  texts.emplace_back(txtStep, QStringLiteral("9999999"));
+
+  return std::all_of(texts.begin(), texts.end(),
+                     [](const auto& entry) { return TextFits(*entry.first, entry.second); });
+}
+
+void KerrowControl::ChooseFont() {
+  for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
+    setFont(PanelFont(pixels));
+    if (EveryTextFits()) return;
+  }
+}
+
+void KerrowControl::ConnectHandlers() {
+  connect(cmbBoardNumber, &PickList::Click, this, &KerrowControl::cmbBoardNumber_Click);
+  connect(cmbAddress, &PickList::Click, this, &KerrowControl::cmbAddress_Click);
+  connect(cmbAxis, &PickList::Click, this, &KerrowControl::cmbAxis_Click);
+  for (int i = 0; i < 3; ++i) {
+    // An option button's Click: it has become the selected one, by the
+    // operator or by the program.
+    connect(optMoveStyle[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+      if (checked) optMoveStyle_Click(static_cast<std::int16_t>(i));
+    });
+  }
+  connect(btnStop, &QPushButton::clicked, this, &KerrowControl::btnStop_Click);
+  connect(btnClose, &QPushButton::clicked, this, &KerrowControl::btnClose_Click);
+  connect(btnSetPosition, &QPushButton::clicked, this, &KerrowControl::btnSetPosition_Click);
+  for (MoveButton* button : btnMove) {
+    connect(button, &MoveButton::mouseDown, this, &KerrowControl::btnMove_MouseDown);
+    connect(button, &MoveButton::mouseUp, this, &KerrowControl::btnMove_MouseUp);
+  }
+  connect(Timer1, &RefreshTimer::Timer, this, &KerrowControl::Timer1_Timer);
+}
+
+void KerrowControl::SetMoveCaption(MoveButton& button, const char* caption) {
+  button.setText(Utf8(caption));
+  button.setAccessibleDescription(Utf8(caption));
+}
+
+// ---- start-up
+
+void KerrowControl::Form_Load() {
+  // The connection starts with no device open (hDevice 0).
+  bStopRequest = false;
+  bMoving = false;
+
+  // No device is open yet, so this selects the axis without a word on the
+  // bus.
+  cmbAxis->setCurrentIndex(0);
+  // The address list has no selection yet: this open is made with address
+  // -1, which the driver refuses.
+  cmbBoardNumber->setCurrentIndex(0);
+  // Board 0, address 7: the controller's place.
+  cmbAddress->setCurrentIndex(7);
+
+  txtLSpeed->setText(QStringLiteral("100"));
+  txtRate->setText(QStringLiteral("200"));
+  txtSpeed->setText(QStringLiteral("1000"));
+  optMoveStyle[0]->setChecked(true);
+  txtStep->setText(QStringLiteral("100"));
+  cmbOrg->setCurrentIndex(0);
+  Timer1->setEnabled(false);
+}
+
+// ---- selections
+
+void KerrowControl::BoardOrAddressSelected() {
+  // Each entry's index is its number.
+  connection_.OpenDevice(static_cast<std::int16_t>(cmbBoardNumber->currentIndex()),
+                         static_cast<std::int16_t>(cmbAddress->currentIndex()));
+  cmbAxis_Click();
+}
+
+void KerrowControl::cmbBoardNumber_Click() { BoardOrAddressSelected(); }
+
+void KerrowControl::cmbAddress_Click() { BoardOrAddressSelected(); }
+
+void KerrowControl::cmbAxis_Click() {
+  if (hDevice() == 0) return;
+  connection_.SendCommand(protocol::AxisSelectCommand(axisLink_.AxisName()));
+  axisLink_.Refresh();
+}
+
+void KerrowControl::optMoveStyle_Click(std::int16_t index) {
+  if (index < 0 || index > 2) return;
+  const MoveStyleLook& look = kMoveStyles[index];
+  SetMoveCaption(*btnMove[0], look.plusCaption);
+  SetMoveCaption(*btnMove[1], look.minusCaption);
+  txtStep->setEnabled(look.stepEnabled);
+  SetBackColour(*txtStep, look.stepColour);
+  cmbOrg->setEnabled(look.originEnabled);
+  SetBackColour(*cmbOrg, look.originColour);
+}
+
+void KerrowControl::EnableControls(bool bEnable) {
+  cmbBoardNumber->setEnabled(bEnable);
+  cmbAddress->setEnabled(bEnable);
+  cmbAxis->setEnabled(bEnable);
+  optMoveStyle[0]->setEnabled(bEnable);
+  optMoveStyle[1]->setEnabled(bEnable);
+  optMoveStyle[2]->setEnabled(bEnable);
+  txtStep->setEnabled(bEnable);
+  cmbOrg->setEnabled(bEnable);
+  btnMove[0]->setEnabled(bEnable);
+  btnMove[1]->setEnabled(bEnable);
+  btnSetPosition->setEnabled(bEnable);
+}
+
+// ---- Stop and closing
+
+void KerrowControl::btnStop_Click() {
+  // With no device open nothing goes out; the flags and the timer are set
+  // all the same, and the refresh then shows the send error.
+  connection_.SendCommand(protocol::StopCommand());
+  bStopRequest = true;
+  bMoving = false;
+  Timer1->setEnabled(false);
+  axisLink_.Refresh();
+}
+
+void KerrowControl::btnClose_Click() {
+  btnStop_Click();
+  close();
+}
+
+void KerrowControl::closeEvent(QCloseEvent* event) {
+  // While a step move or origin return is awaited the wait is still running
+  // below this handler; the window must outlive it.
+  if (bMoving) {
+    event->ignore();
+    return;
+  }
+  connection_.CloseDevice();
+  event->accept();
+  emit unloaded();
+  // A tool window does not count as the program's last window, so its
+  // closing would not end the program by itself.
+  QCoreApplication::quit();
+}
+
+void KerrowControl::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) KeepOutOfTaskbar(*this);
+  QWidget::showEvent(event);
+}
+
+// ---- what the refresh and the wait reach
+
+void KerrowControl::Timer1_Timer() { axisLink_.Refresh(); }
+
+void KerrowControl::setStatusText(const std::string& utf8) {
+  txtStatus->setText(QString::fromStdString(utf8));
+  txtStatus->setCursorPosition(0);
+}
+
+int KerrowControl::selectedAxisInteger() const { return cmbAxis->selectedInteger(0); }
+
+void KerrowControl::setPositionText(const std::string& utf8) {
+  txtPosition->setText(QString::fromStdString(utf8));
+  txtPosition->setCursorPosition(0);
+}
+
+void KerrowControl::setCloseEnabled(bool enabled) { btnClose->setEnabled(enabled); }
+
+std::int16_t KerrowControl::selectedBoard() const {
+  return static_cast<std::int16_t>(cmbBoardNumber->selectedInteger(-1));
+}
+
+void KerrowControl::processPendingEvents() {
+  QEventLoop loop;
+  if (loop.processEvents(QEventLoop::AllEvents)) return;
+  // Nothing was pending: sleep until something comes, a millisecond at
+  // most, so that a long wait does not keep a processor busy.
+  idleWake_.start();
+  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  idleWake_.stop();
+}
+
+}  // namespace kerrow::ui

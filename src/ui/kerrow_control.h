@@ -1,0 +1,161 @@
+#pragma once
+// KerrowControl: the panel's main window and its only permanent one.
+//
+// It holds every control the operator uses, the refresh timer `Timer1`, the
+// connection to the controller (and with it `hDevice`) and the two flags
+// `bMoving` and `bStopRequest`. Constructing it runs the start-up, which
+// opens the controller at board 0, address 7, so the window is ready before
+// it is first shown. The program ends when it has closed.
+//
+// Controls carry their names as object names, the members of a group as
+// name_index ("btnMove_0", "optMoveStyle_2"); their accessible names are the
+// same names with the index in parentheses ("btnMove(0)", "txtStatus"), and
+// the accessible description of a captioned control is its caption.
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "link/connection.h"
+#include "link/gpib_driver.h"
+#include "link/panel_hooks.h"
+#include "protocol/refresh.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QCloseEvent;
+class QShowEvent;
+
+namespace kerrow::ui {
+
+class MoveButton;
+class PickList;
+class RefreshTimer;
+struct ControlPlace;
+class KerrowControlTestAccess;
+
+class KerrowControl : public QWidget, public protocol::RefreshView, public link::WaitHost {
+  Q_OBJECT
+
+ public:
+  KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent = nullptr);
+  ~KerrowControl() override;
+
+  KerrowControl(const KerrowControl&) = delete;
+  KerrowControl& operator=(const KerrowControl&) = delete;
+
+  // Handle of the open controller, 0 while none is open.
+  std::int16_t hDevice() const { return connection_.hDevice(); }
+
+  // Enables or disables every control that could start another operation.
+  // No colour changes, whatever the move style.
+  void EnableControls(bool bEnable);
+
+  // The title of the program's message boxes.
+  static QString MessageTitle();
+
+  // protocol::RefreshView (and the connection's status box)
+  void setStatusText(const std::string& utf8) override;
+  int selectedAxisInteger() const override;
+  void setPositionText(const std::string& utf8) override;
+
+  // link::WaitHost
+  void setCloseEnabled(bool enabled) override;
+  // -1 while no board entry is selected.
+  std::int16_t selectedBoard() const override;
+  void processPendingEvents() override;
+  bool stopRequested() const override { return bStopRequest; }
+
+ signals:
+  // The window has closed; the program is asked to end.
+  void unloaded();
+
+ protected:
+  // The closing check, whichever way the window is asked to close.
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Start-up.
+  void Form_Load();
+
+  void cmbBoardNumber_Click();
+  void cmbAddress_Click();
+  void cmbAxis_Click();
+  void optMoveStyle_Click(std::int16_t index);
+  // The Stop operation.
+  void btnStop_Click();
+  void btnClose_Click();
+  // The press and release of a move button (kerrow_control_motion.cpp).
+  void btnMove_MouseDown(std::int16_t index);
+  void btnMove_MouseUp(std::int16_t index);
+  // The position preset (kerrow_control_preset.cpp).
+  void btnSetPosition_Click();
+  // A tick of Timer1: the refresh.
+  void Timer1_Timer();
+
+  // The board and address selections share one handler.
+  void BoardOrAddressSelected();
+
+  void BuildControls();
+  void ConnectHandlers();
+  void SetTabOrder();
+  void ChooseFont();
+  // Every text that a control must show whole: captions, entries, the texts
+  // the move style and the status box can show.
+  bool EveryTextFits() const;
+  // Name, accessible name, caption, place and size from the control table.
+  void Place(QWidget& control, const ControlPlace& place);
+  QWidget* FrameOf(const ControlPlace& place);
+  void SetMoveCaption(MoveButton& button, const char* caption);
+
+  link::Connection connection_;
+  protocol::AxisLink axisLink_;
+
+  // True while a step move or origin return is awaited.
+  bool bMoving = false;
+  // True once Stop was clicked; cleared by every press of a move button.
+  bool bStopRequest = false;
+
+  QGroupBox* Frame1 = nullptr;
+  QLabel* Label1 = nullptr;
+  PickList* cmbBoardNumber = nullptr;
+  QLabel* Label2 = nullptr;
+  PickList* cmbAddress = nullptr;
+  QLabel* Label3 = nullptr;
+  PickList* cmbAxis = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* txtLSpeed = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLineEdit* txtRate = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* txtSpeed = nullptr;
+  QLabel* Label9 = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QRadioButton* optMoveStyle[3] = {nullptr, nullptr, nullptr};
+  QLineEdit* txtStep = nullptr;
+  QLabel* Label10 = nullptr;
+  PickList* cmbOrg = nullptr;
+  QPushButton* btnClose = nullptr;
+  QLabel* Label11 = nullptr;
+  QLineEdit* txtPosition = nullptr;
+  QPushButton* btnSetPosition = nullptr;
+  QLabel* Label12 = nullptr;
+  QLineEdit* txtStatus = nullptr;
+  MoveButton* btnMove[2] = {nullptr, nullptr};
+  QPushButton* btnStop = nullptr;
+  RefreshTimer* Timer1 = nullptr;
+
+  // Wakes an idle wait for events after at most a millisecond.
+  QTimer idleWake_;
+
+  friend class KerrowControlTestAccess;
+};
+
+}  // namespace kerrow::ui

@@ -1,0 +1,21 @@
+#pragma once
+// The window's font: one that shows every Japanese caption, half-width
+// katakana included, at a pixel size where no caption is cut by its control.
+
+#include <QFont>
+#include <QStringList>
+
+namespace kerrow::ui {
+
+// Largest and smallest pixel size tried; the largest that fits is used.
+inline constexpr int kLargestFontPixels = 12;
+inline constexpr int kSmallestFontPixels = 8;
+
+// Japanese user-interface families, most wanted first: Noto Sans CJK JP
+// (Debian's fonts-noto-cjk), its other packagings, then the usual faces of
+// Windows and macOS. The toolkit takes missing glyphs from the next family.
+QStringList PanelFontFamilies();
+
+QFont PanelFont(int pixelSize);
+
+}  // namespace kerrow::ui

@@ -1,0 +1,97 @@
+// The system driver when no driver library is on the search path, run in a
+// working directory that holds a working fake under each standard name: the
+// loader must not pick any of them up.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "link/gpib_driver.h"
+#include "link/system/shared_library.h"
+#include "link/system/system_driver.h"
+
+namespace kerrow::link {
+namespace {
+
+const char* const kStandardNames[] = {"libgpib.so.0", "libni4882.so", "libgpibapi.so"};
+
+class AbsentDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kStandardNames) {
+      ASSERT_TRUE(std::filesystem::exists(name)) << "decoy " << name << " not in the working directory";
+      std::string error;
+      const SharedLibrary found = SharedLibrary::Open(name, error);
+      if (found.IsLoaded()) {
+        ASSERT_EQ(found.Find("fake_gpib_log"), nullptr) << name << " was loaded from the working directory";
+        GTEST_SKIP() << "a real " << name << " is installed on this machine";
+      }
+    }
+    driver_ = LoadSystemDriver(diagnostics_);
+    ASSERT_NE(driver_, nullptr);
+  }
+
+  std::ostringstream diagnostics_;
+  std::unique_ptr<GpibDriver> driver_;
+};
+
+TEST_F(AbsentDriver, OneDiagnosticLineNamesEveryFileTried) {
+  const std::string line = diagnostics_.str();
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+  EXPECT_EQ(line.back(), '\n');
+  EXPECT_NE(line.find("libgpib.so.0 ("), std::string::npos) << line;
+  EXPECT_NE(line.find("libni4882.so ("), std::string::npos) << line;
+  EXPECT_NE(line.find("libgpibapi.so ("), std::string::npos) << line;
+  EXPECT_LT(line.find("libgpib.so.0"), line.find("libni4882.so"));
+  EXPECT_LT(line.find("libni4882.so"), line.find("libgpibapi.so"));
+}
+
+TEST_F(AbsentDriver, EveryCallIsADriverError) {
+  GpibDriver& d = *driver_;
+  std::int16_t handle = 99;
+  std::int16_t listener = 1;
+  std::uint8_t response = 0x12;
+  std::uint8_t storage[4] = {1, 2, 3, 4};
+  const std::uint8_t line[] = {'%', 'X', '1', '\r', '\n'};
+
+  struct Call {
+    const char* name;
+    IbStatus status;
+  };
+  const Call calls[] = {
+      {"ibconfig", d.ibconfig(0, IbcAUTOPOLL, 0)},
+      {"ibdev", d.ibdev(0, 7, NO_SAD, T1s, 1, 0x140A, handle)},
+      {"ibln", d.ibln(0, 7, NO_SAD, listener)},
+      {"ibwrt", d.ibwrt(16, line, 5)},
+      {"ibrd", d.ibrd(16, storage, 4)},
+      {"ibrsp", d.ibrsp(16, response)},
+      {"ibwait", d.ibwait(0, 0)},
+      {"ibonl", d.ibonl(16, 0)},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.status, sta::ERR);
+  }
+  EXPECT_EQ(d.iberr(), err::EDVR);
+  EXPECT_EQ(d.ibcnt(), 0);
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(listener, 0);
+  EXPECT_EQ(response, 0x12);
+  EXPECT_EQ(storage[0], 1);
+  EXPECT_EQ(storage[3], 4);
+}
+
+TEST_F(AbsentDriver, EveryLoadTellsOnce) {
+  std::ostringstream again;
+  const auto second = LoadSystemDriver(again);
+  const std::string text = again.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace kerrow::link

@@ -1,0 +1,110 @@
+// Decoding of the status word and of the position reply's text.
+
+#include "protocol/replies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace kerrow::protocol {
+namespace {
+
+struct WordCase {
+  const char* name;
+  std::uint16_t word;
+  const char* text;
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(StatusWord, SelectsTheTextOfTheFirstRuleThatHolds) {
+  EXPECT_STREQ(StatusText(GetParam().word), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocol, StatusWord,
+                         ::testing::Values(WordCase{"Zero", 0x0000, "軸選択不可能"},
+                                           WordCase{"AllButBit15", 0x7FFF, "軸選択不可能"},
+                                           WordCase{"Bit15Alone", 0x8000, "停止"},
+                                           WordCase{"UnreadBitsOnly", 0xFF27, "停止"},
+                                           WordCase{"Moving", 0x8080, "動作中"},
+                                           WordCase{"MovingBeatsEverything", 0xFFFF, "動作中"},
+                                           WordCase{"OriginBeatsLimits", 0x8058, "原点検出"},
+                                           WordCase{"BothLimits", 0x8018, "ステージ未接続"},
+                                           WordCase{"CwLimit", 0x8010, "ＣＷリミット検出"},
+                                           WordCase{"CcwLimit", 0x8008, "ＣＣＷリミット検出"}),
+                         [](const ::testing::TestParamInfo<WordCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+struct PositionCase {
+  const char* name;
+  std::string reply;
+  std::int32_t position;
+  bool inRange;
+  const char* boxText;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class PositionReply : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionReply, Decodes) {
+  const PositionCase& c = GetParam();
+  // As ReceiveString hands it over: the reply, then spaces to 256.
+  std::string buffer = c.reply;
+  if (buffer.size() < 256) buffer.append(256 - buffer.size(), ' ');
+  const PositionReading r = DecodePosition(buffer);
+  EXPECT_EQ(r.position, c.position);
+  EXPECT_EQ(r.inRange, c.inRange);
+  EXPECT_EQ(PositionBoxText(r), c.boxText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocol, PositionReply,
+    ::testing::Values(
+        PositionCase{"Positive", "1000\r\n", 1000, true, "1000"},
+        PositionCase{"Negative", "-1000\r\n", -1000, true, "-1000"},
+        PositionCase{"HalfToEvenDown", "12.5\r\n", 12, true, "12"},
+        PositionCase{"HalfToEvenUp", "13.5\r\n", 14, true, "14"},
+        PositionCase{"NoPair", "1000", 0, true, "0"},
+        PositionCase{"PairAlone", "\r\n", 0, true, "0"},
+        PositionCase{"CrWithoutLf", "1000\r", 0, true, "0"},
+        PositionCase{"LfWithoutCr", "1000\n", 0, true, "0"},
+        PositionCase{"BlanksAround", "  10 00 \r\n", 1000, true, "1000"},
+        PositionCase{"PlusSign", "+7\r\n", 7, true, "7"},
+        PositionCase{"NoNumber", "abc\r\n", 0, true, "0"},
+        PositionCase{"FirstPairCounts", "12\r\n34\r\n", 12, true, "12"},
+        PositionCase{"NulFirst",
+                     std::string("\0"
+                                 "1000\r\n",
+                                 7),
+                     0, true, "0"},
+        PositionCase{"NulInside",
+                     std::string("10\0"
+                                 "00\r\n",
+                                 7),
+                     10, true, "10"},
+        PositionCase{"NonAsciiFirst",
+                     "\xB1"
+                     "1000\r\n",
+                     0, true, "0"},
+        PositionCase{"FullWidthDigits", "\xEF\xBC\x91\xEF\xBC\x90\r\n", 0, true, "0"},
+        PositionCase{"NonAsciiAfter", "1000\xFF\r\n", 1000, true, "1000"},
+        PositionCase{"LongerThanTheBuffer", std::string(256, '1'), 0, true, "0"},
+        PositionCase{"Int32Max", "2147483647\r\n", 2147483647, true, "2147483647"},
+        PositionCase{"Int32Min", "-2147483648\r\n", -2147483647 - 1, true, "-2147483648"},
+        PositionCase{"TwoTo32", "4294967296\r\n", 0, false, "4294967296"},
+        PositionCase{"BelowInt32", "-2147483649\r\n", 0, false, "-2147483649"},
+        PositionCase{"RoundsOutOf32Bits", "2147483647.5\r\n", 0, false, "2147483648"},
+        PositionCase{"HexBeyond32Bits", "&H100000000\r\n", 0, false, "4294967296"},
+        PositionCase{"Int64Min", "-9223372036854775808\r\n", 0, false, "-9223372036854775808"},
+        PositionCase{"Beyond64Bits", "9223372036854775808\r\n", 0, false, "0"},
+        PositionCase{"Infinite", "1e400\r\n", 0, false, "0"}),
+    [](const ::testing::TestParamInfo<PositionCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace kerrow::protocol
