@@ -94,8 +94,7 @@ bool TextFits(const QWidget& control, const QString& text) {
     const QRect line = style->subElementRect(QStyle::SE_LineEditContents, &opt, box)
                            .marginsRemoved(margins)
                            .adjusted(kLineEditHorizontalMargin, kLineEditVerticalMargin,
-                                     -kLineEditHorizontalMargin - cursor,
-                                     -kLineEditVerticalMargin);
+                                     -kLineEditHorizontalMargin - cursor, -kLineEditVerticalMargin);
     return InkFits(line, metrics, text);
   }
   return false;

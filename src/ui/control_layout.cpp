@@ -11,6 +11,7 @@ using A = TextAlign;
 
 // The captions ">>>" and "<<<" never show: the move style chosen at start
 // replaces them before the window appears.
+// clang-format off
 const std::vector<ControlPlace> kTable = {
     {"Frame1", -1, K::Frame, nullptr, "ｺﾝﾄﾛｰﾗ設定", 120, 120, 2895, 1695, 0, A::Left, false},
     {"Label1", -1, K::Label, "Frame1", "GPIBﾎﾞｰﾄﾞ番号：", 120, 240, 1335, 255, 3, A::Left, false},
@@ -45,6 +46,7 @@ const std::vector<ControlPlace> kTable = {
     {"btnStop", -1, K::PushButton, nullptr, "停止", 4320, 4200, 1095, 855, 15, A::Left, false},
     {"btnMove", 0, K::PushButton, nullptr, ">>>", 5400, 4200, 1215, 855, 16, A::Left, false},
 };
+// clang-format on
 
 }  // namespace
 

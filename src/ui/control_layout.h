@@ -30,14 +30,14 @@ enum class ControlKind { Frame, Label, TextBox, DropDownList, OptionButton, Push
 enum class TextAlign { Left, Right, Centre };
 
 struct ControlPlace {
-  const char* name;    // "btnMove" for the members of a group, with `index`
-  int index;           // member of an indexed group, -1 for a lone control
+  const char* name;  // "btnMove" for the members of a group, with `index`
+  int index;         // member of an indexed group, -1 for a lone control
   ControlKind kind;
-  const char* frame;   // the frame that holds it, nullptr for the window
-  const char* caption; // caption of frames, labels, buttons; nullptr if none
+  const char* frame;    // the frame that holds it, nullptr for the window
+  const char* caption;  // caption of frames, labels, buttons; nullptr if none
   // Relative to the frame's top-left corner, or to the client area's.
   int left, top, width, height;
-  int tab;             // place in the keyboard focus order
+  int tab;  // place in the keyboard focus order
   TextAlign align;
   bool readOnly;
 };

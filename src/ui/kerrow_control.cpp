@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,10 +55,10 @@ constexpr MoveStyleLook kMoveStyles[] = {
 
 // Texts the status box can show.
 constexpr const char* kStatusTexts[] = {
-    link::kConnectError,          link::kNoDevice,           protocol::kAxisNotSelectable,
-    protocol::kInMotion,          protocol::kOriginDetected, protocol::kStageNotConnected,
-    protocol::kCwLimit,           protocol::kCcwLimit,       protocol::kStopped,
-    protocol::kSendError,         protocol::kReceiveError,
+    link::kConnectError,  link::kNoDevice,           protocol::kAxisNotSelectable,
+    protocol::kInMotion,  protocol::kOriginDetected, protocol::kStageNotConnected,
+    protocol::kCwLimit,   protocol::kCcwLimit,       protocol::kStopped,
+    protocol::kSendError, protocol::kReceiveError,
 };
 
 // The widest position of the 32-bit counter.
@@ -110,8 +111,8 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
               // A tool window stays out of the task bar; with the hints
               // below its title bar has a close box and no minimise or
               // maximise button.
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                  Qt::MSWindowsFixedSizeDialogHint),
       connection_(driver, *this, sleeper),
       axisLink_(connection_, *this) {
   setObjectName(QStringLiteral("KerrowControl"));
@@ -120,6 +121,11 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   // Tool windows hide while the program is in the background on macOS; this
   // one is the program's only window.
   setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+  // The toolkit does not count a tool window as a window of the program's
+  // own, so the closing of any other window (a message box without an
+  // owner) would end the program under this one. It ends when this window
+  // has closed, and only then (closeEvent).
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   // The client area, not the frame, is placed and sized.
   setGeometry(TwipsToPixels(kClientLeftTwips), TwipsToPixels(kClientTopTwips),
               TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
@@ -416,7 +422,7 @@ void KerrowControl::closeEvent(QCloseEvent* event) {
   event->accept();
   emit unloaded();
   // A tool window does not count as the program's last window, so its
-  // closing would not end the program by itself.
+  // closing does not end the program by itself.
   QCoreApplication::quit();
 }
 

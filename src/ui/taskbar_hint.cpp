@@ -36,8 +36,8 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 }  // namespace
 
 void KeepOutOfTaskbar(QWidget& window) {
-  auto* x11 = qGuiApp == nullptr ? nullptr
-                                 : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  auto* x11 =
+      qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || x11->connection() == nullptr) return;
   xcb_connection_t* connection = x11->connection();
   const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");

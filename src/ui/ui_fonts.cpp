@@ -4,14 +4,10 @@ namespace kerrow::ui {
 
 QStringList PanelFontFamilies() {
   return {
-      QStringLiteral("Noto Sans CJK JP"),
-      QStringLiteral("Noto Sans JP"),
-      QStringLiteral("Source Han Sans JP"),
-      QStringLiteral("IPAexGothic"),
-      QStringLiteral("IPAGothic"),
-      QStringLiteral("MS UI Gothic"),
-      QStringLiteral("Meiryo UI"),
-      QStringLiteral("Yu Gothic UI"),
+      QStringLiteral("Noto Sans CJK JP"),   QStringLiteral("Noto Sans JP"),
+      QStringLiteral("Source Han Sans JP"), QStringLiteral("IPAexGothic"),
+      QStringLiteral("IPAGothic"),          QStringLiteral("MS UI Gothic"),
+      QStringLiteral("Meiryo UI"),          QStringLiteral("Yu Gothic UI"),
       QStringLiteral("Hiragino Sans"),
   };
 }

@@ -158,8 +158,7 @@ void LayoutTest::textBoxes() {
   QFETCH(bool, readOnly);
   const auto* box = panel_->control<QLineEdit>(QTest::currentDataTag());
   QVERIFY(box != nullptr);
-  QCOMPARE(int(box->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
-           alignment);
+  QCOMPARE(int(box->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)), alignment);
   QCOMPARE(box->isReadOnly(), readOnly);
 }
 
@@ -225,11 +224,11 @@ void LayoutTest::window() {
 }
 
 void LayoutTest::tabOrder() {
-  const QStringList expected = {
-      "btnMove_1",      "btnStop",        "btnMove_0",      "btnSetPosition", "btnClose",
-      "optMoveStyle_0", "optMoveStyle_1", "optMoveStyle_2", "txtStep",        "txtLSpeed",
-      "txtRate",        "txtSpeed",       "cmbOrg",         "cmbBoardNumber", "cmbAddress",
-      "cmbAxis",        "txtPosition",    "txtStatus"};
+  const QStringList expected = {"btnMove_1",   "btnStop",        "btnMove_0",      "btnSetPosition",
+                                "btnClose",    "optMoveStyle_0", "optMoveStyle_1", "optMoveStyle_2",
+                                "txtStep",     "txtLSpeed",      "txtRate",        "txtSpeed",
+                                "cmbOrg",      "cmbBoardNumber", "cmbAddress",     "cmbAxis",
+                                "txtPosition", "txtStatus"};
   QWidget* first = panel_->control("btnMove_1");
   QStringList order;
   QWidget* step = first;

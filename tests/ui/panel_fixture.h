@@ -56,13 +56,13 @@ inline QStringList OpenCalls(int board, int pad) {
 
 // Object names of every control of the window.
 inline QStringList AllControlNames() {
-  return {"Frame1",   "Label1",        "cmbBoardNumber", "Label2",         "cmbAddress",
-          "Label3",   "cmbAxis",       "Frame2",         "Label4",         "txtLSpeed",
-          "Label8",   "Label5",        "txtRate",        "Label6",         "txtSpeed",
-          "Label9",   "Frame3",        "optMoveStyle_0", "optMoveStyle_1", "txtStep",
-          "Label10",  "optMoveStyle_2", "cmbOrg",        "btnClose",       "Label11",
-          "txtPosition", "btnSetPosition", "Label12",    "txtStatus",      "btnMove_1",
-          "btnStop",  "btnMove_0"};
+  return {"Frame1",      "Label1",         "cmbBoardNumber", "Label2",         "cmbAddress",
+          "Label3",      "cmbAxis",        "Frame2",         "Label4",         "txtLSpeed",
+          "Label8",      "Label5",         "txtRate",        "Label6",         "txtSpeed",
+          "Label9",      "Frame3",         "optMoveStyle_0", "optMoveStyle_1", "txtStep",
+          "Label10",     "optMoveStyle_2", "cmbOrg",         "btnClose",       "Label11",
+          "txtPosition", "btnSetPosition", "Label12",        "txtStatus",      "btnMove_1",
+          "btnStop",     "btnMove_0"};
 }
 
 struct Panel {

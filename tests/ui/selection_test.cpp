@@ -21,7 +21,9 @@ Q_DECLARE_METATYPE(Setup)
 namespace {
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-QColor WindowBackground() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
+QColor WindowBackground() {
+  return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
 
 QStringList Probes(int board, int pad, int tries) {
   QStringList lines;
@@ -80,8 +82,8 @@ void SelectionTest::reopen_data() {
       << QStringLiteral("7") << 0;
   QTest::newRow("address 5 with a controller")
       << "cmbAddress" << 5 << false << controllerAt(0, 5)
-      << close + OpenCalls(0, 5) +
-             QStringList{"ibln(0,5,0)", "ibwrt(33,\"X1\\r\\n\")"} + RefreshCalls(33, "X1")
+      << close + OpenCalls(0, 5) + QStringList{"ibln(0,5,0)", "ibwrt(33,\"X1\\r\\n\")"} +
+             RefreshCalls(33, "X1")
       << stopped << QStringLiteral("42") << 33;
   QTest::newRow("address 5 with nothing there")
       << "cmbAddress" << 5 << false << none
@@ -96,8 +98,8 @@ void SelectionTest::reopen_data() {
       << QStringLiteral("7") << 0;
   QTest::newRow("board 1 with the controller at 7")
       << "cmbBoardNumber" << 1 << false << controllerAt(1, 7)
-      << close + OpenCalls(1, 7) +
-             QStringList{"ibln(1,7,0)", "ibwrt(33,\"X1\\r\\n\")"} + RefreshCalls(33, "X1")
+      << close + OpenCalls(1, 7) + QStringList{"ibln(1,7,0)", "ibwrt(33,\"X1\\r\\n\")"} +
+             RefreshCalls(33, "X1")
       << stopped << QStringLiteral("42") << 33;
 }
 

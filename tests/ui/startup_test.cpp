@@ -31,7 +31,9 @@ QStringList Probes(int tries, bool lastAnswers) {
 }
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-QColor WindowBackground() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
+QColor WindowBackground() {
+  return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
 
 }  // namespace
 
@@ -60,22 +62,21 @@ void StartupTest::busAndDisplay_data() {
       << refused + OpenCalls(0, 7) + Probes(1, true) + select
       << QString::fromUtf8("ＣＷリミット検出") << QStringLiteral("-1500") << 32;
 
-  QTest::newRow("controller answers the third probe")
-      << Setup([](RecordingDriver& d) {
-           d.addListener(0, 7, 2);
-           QueueRefresh(d, std::string("\x00\x80", 2), "250");
-         })
-      << refused + OpenCalls(0, 7) + Probes(3, true) + select << QString::fromUtf8("停止")
-      << QStringLiteral("250") << 32;
+  QTest::newRow("controller answers the third probe") << Setup([](RecordingDriver& d) {
+    d.addListener(0, 7, 2);
+    QueueRefresh(d, std::string("\x00\x80", 2), "250");
+  }) << refused + OpenCalls(0, 7) + Probes(3, true) + select
+                                                      << QString::fromUtf8("停止")
+                                                      << QStringLiteral("250") << 32;
 
   QTest::newRow("nothing at address 7")
       << Setup([](RecordingDriver&) {})
       << refused + OpenCalls(0, 7) + Probes(10, false) + QStringList{"ibonl(32,0)"}
       << QString::fromUtf8("デバイスが見つかりません") << QString() << 0;
 
-  QTest::newRow("no board 0")
-      << Setup([](RecordingDriver& d) { d.removeBoard(0); })
-      << refused + OpenCalls(0, 7) << QString::fromUtf8("GPIB接続エラー") << QString() << 0;
+  QTest::newRow("no board 0") << Setup([](RecordingDriver& d) { d.removeBoard(0); })
+                              << refused + OpenCalls(0, 7) << QString::fromUtf8("GPIB接続エラー")
+                              << QString() << 0;
 }
 
 void StartupTest::busAndDisplay() {
@@ -136,7 +137,8 @@ void StartupTest::controlsAfterStartup() {
     QVERIFY2(control->isEnabled() == !off, qPrintable(name));
   }
   for (const char* name : {"txtStep", "cmbOrg", "txtPosition", "txtStatus"}) {
-    QCOMPARE(panel.control(name)->palette().color(QPalette::Disabled, QPalette::Base), ButtonFace());
+    QCOMPARE(panel.control(name)->palette().color(QPalette::Disabled, QPalette::Base),
+             ButtonFace());
     QCOMPARE(panel.control(name)->palette().color(QPalette::Active, QPalette::Base), ButtonFace());
   }
   for (const char* name :

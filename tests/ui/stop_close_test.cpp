@@ -3,6 +3,7 @@
 // reach in the window.
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +52,7 @@ class StopCloseTest : public QObject {
   void closeBoxAfterTheWait();
   void programEnds_data();
   void programEnds();
+  void onlyThisWindowEndsTheProgram();
   void waitHost();
   void processPendingEvents();
   void timerTicksRefresh();
@@ -64,8 +66,9 @@ void StopCloseTest::stop_data() {
   QTest::newRow("controller open")
       << true << QStringList{"ibwrt(32,\"E\\r\\n\")"} + RefreshCalls(32, "X1")
       << QString::fromUtf8("ＣＣＷリミット検出") << QStringLiteral("-20");
-  QTest::newRow("no device open")
-      << false << QStringList{} << QString::fromUtf8("ＧＰＩＢ送信エラー発生") << QStringLiteral("0");
+  QTest::newRow("no device open") << false << QStringList{}
+                                  << QString::fromUtf8("ＧＰＩＢ送信エラー発生")
+                                  << QStringLiteral("0");
 }
 
 void StopCloseTest::stop() {
@@ -104,8 +107,8 @@ void StopCloseTest::closeButton_data() {
   QTest::addColumn<bool>("device");
   QTest::addColumn<QStringList>("calls");
   QTest::newRow("controller open")
-      << true << QStringList{"ibwrt(32,\"E\\r\\n\")"} + RefreshCalls(32, "X1") + QStringList{
-                                                                                "ibonl(32,0)"};
+      << true
+      << QStringList{"ibwrt(32,\"E\\r\\n\")"} + RefreshCalls(32, "X1") + QStringList{"ibonl(32,0)"};
   QTest::newRow("no device open") << false << QStringList{};
 }
 
@@ -226,6 +229,40 @@ void StopCloseTest::programEnds() {
   QCOMPARE(aboutToQuit.count(), 1);
   QVERIFY(!window.isVisible());
   QCOMPARE(int(window.hDevice()), 0);
+}
+
+void StopCloseTest::onlyThisWindowEndsTheProgram() {
+  // As in a program of its own (the test runner starts without it).
+  QGuiApplication::setQuitOnLastWindowClosed(true);
+  Panel panel;
+  KerrowControl& window = panel.start();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  // A window without an owner opens and closes while the panel is up. The
+  // toolkit's own "last window closed" would then ask every window to close
+  // and end the program; the panel must still be open afterwards, and the
+  // program ends when the panel closes.
+  bool openAfterOther = false;
+  QTimer::singleShot(0, &window, [&] {
+    QDialog other;
+    other.show();
+    other.close();
+    QTimer::singleShot(0, &window, [&] {
+      openAfterOther = window.isVisible();
+      CloseByCloseBox(window);
+    });
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(60000);
+  const int result = QApplication::exec();
+  guard.stop();
+
+  QCOMPARE(result, 0);
+  QVERIFY(openAfterOther);
+  QVERIFY(!window.isVisible());
 }
 
 void StopCloseTest::waitHost() {
