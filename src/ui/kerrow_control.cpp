@@ -429,6 +429,9 @@ void KerrowControl::closeEvent(QCloseEvent* event) {
 void KerrowControl::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) KeepOutOfTaskbar(*this);
   QWidget::showEvent(event);
+  // A tool window is not given the keyboard by every window manager on its
+  // own; without it the focus on btnMove(1) would be no focus at all.
+  if (!event->spontaneous()) activateWindow();
 }
 
 // ---- what the refresh and the wait reach

@@ -12,6 +12,7 @@
 // same names with the index in parentheses ("btnMove(0)", "txtStatus"), and
 // the accessible description of a captioned control is its caption.
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "link/gpib_driver.h"
 #include "link/panel_hooks.h"
 #include "protocol/refresh.h"
+#include "ui/message_shower.h"
 
 class QGroupBox;
 class QLabel;
@@ -57,6 +59,19 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
 
   // The title of the program's message boxes.
   static QString MessageTitle();
+
+  // True when the text of ctlText is one whole number from lLow to lHigh
+  // (both included). Otherwise the box gets the focus, where it can take
+  // it, with its whole text selected, and the result is False; nothing is
+  // shown.
+  bool NumberCheck(QLineEdit& ctlText, std::int32_t lLow, std::int32_t lHigh);
+
+  // Shows one of the program's messages: modal, that text, OK only, the
+  // program's title. Returns when the operator has answered it.
+  void ShowMessage(const QString& text);
+  // Replaces the message box (by a recorder, in tests); an empty shower
+  // brings the real message box back.
+  void setMessageShower(MessageShower shower);
 
   // protocol::RefreshView (and the connection's status box)
   void setStatusText(const std::string& utf8) override;
@@ -97,6 +112,13 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   void btnSetPosition_Click();
   // A tick of Timer1: the refresh.
   void Timer1_Timer();
+
+  // The checks of the three speed boxes, in their order, each failure with
+  // its message; true when all three pass.
+  bool SpeedSettingsPass();
+  // The release in step or origin-return style, once its checks passed:
+  // the commands, then the wait for the end of the motion.
+  void StartMoveAndWait(std::int16_t index);
 
   // The board and address selections share one handler.
   void BoardOrAddressSelected();
@@ -154,6 +176,8 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
 
   // Wakes an idle wait for events after at most a millisecond.
   QTimer idleWake_;
+
+  MessageShower messageShower_;
 
   friend class KerrowControlTestAccess;
 };

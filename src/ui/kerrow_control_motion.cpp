@@ -1,15 +1,130 @@
-// The press and release of the move buttons.
-//
-// Not built yet: the buttons already report every press and release (any
-// mouse button) with the member's index, and nothing is done with them, so
-// the window moves nothing.
+// The press and release of the move buttons, in the three move styles:
+// continuous move (the axis runs while a button is held), step move and
+// origin return (both started on the release, which then waits for the
+// controller to report the end of the motion).
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <string>
+
+#include "protocol/command_lines.h"
 #include "ui/kerrow_control.h"
+#include "ui/pick_list.h"
+#include "ui/refresh_timer.h"
 
 namespace kerrow::ui {
 
-void KerrowControl::btnMove_MouseDown(std::int16_t /*index*/) {}
+namespace {
 
-void KerrowControl::btnMove_MouseUp(std::int16_t /*index*/) {}
+// Refresh periods: while the axis runs under the operator's hand, and while
+// a step move or origin return is awaited.
+constexpr int kContinuousRefreshMs = 50;
+constexpr int kWaitRefreshMs = 200;
+
+// Ranges of the typed settings.
+constexpr std::int32_t kLowestSpeed = 0;
+constexpr std::int32_t kHighestLSpeed = 9999;
+constexpr std::int32_t kLowestRate = 0;
+constexpr std::int32_t kHighestRate = 9999;
+// A drive speed of 0 would never move the axis.
+constexpr std::int32_t kLowestDriveSpeed = 1;
+constexpr std::int32_t kHighestDriveSpeed = 240000;
+constexpr std::int32_t kLowestStep = 0;
+constexpr std::int32_t kHighestStep = 9999999;
+
+constexpr const char* kBadLSpeed = "初速度が不正です";
+constexpr const char* kBadRate = "加減速レートが不正です";
+constexpr const char* kBadSpeed = "駆動速度が不正です";
+constexpr const char* kBadStep = "移動量が不正です";
+
+// A text that passed NumberCheck is printable ASCII, so it goes into the
+// command line byte for byte as the operator typed it.
+std::string Typed(const QLineEdit& box) { return box.text().toStdString(); }
+
+}  // namespace
+
+bool KerrowControl::SpeedSettingsPass() {
+  struct Check {
+    QLineEdit* box;
+    std::int32_t low;
+    std::int32_t high;
+    const char* message;
+  };
+  const Check checks[] = {
+      {txtLSpeed, kLowestSpeed, kHighestLSpeed, kBadLSpeed},
+      {txtRate, kLowestRate, kHighestRate, kBadRate},
+      {txtSpeed, kLowestDriveSpeed, kHighestDriveSpeed, kBadSpeed},
+  };
+  for (const Check& check : checks) {
+    if (!NumberCheck(*check.box, check.low, check.high)) {
+      ShowMessage(QString::fromUtf8(check.message));
+      return false;
+    }
+  }
+  return true;
+}
+
+void KerrowControl::btnMove_MouseDown(std::int16_t index) {
+  bStopRequest = false;
+  // No request left over from an earlier motion may end the next wait.
+  connection_.ClearSrq();
+  // Step move and origin return start on the release.
+  if (!optMoveStyle[0]->isChecked()) return;
+
+  if (!SpeedSettingsPass()) return;
+  connection_.SendCommand(protocol::MoveCommand(
+      axisLink_.AxisName(), Typed(*txtLSpeed), Typed(*txtRate), Typed(*txtSpeed),
+      protocol::kContinuousAmount, protocol::DirectionOfButton(index)));
+  Timer1->setInterval(kContinuousRefreshMs);
+  Timer1->setEnabled(true);
+}
+
+void KerrowControl::btnMove_MouseUp(std::int16_t index) {
+  if (optMoveStyle[0]->isChecked()) {
+    // Whether or not the press started the axis.
+    btnStop_Click();
+    return;
+  }
+
+  if (!SpeedSettingsPass()) return;
+  // Checked in origin-return style too, where the commands do not carry it.
+  if (!NumberCheck(*txtStep, kLowestStep, kHighestStep)) {
+    ShowMessage(QString::fromUtf8(kBadStep));
+    return;
+  }
+  StartMoveAndWait(index);
+}
+
+void KerrowControl::StartMoveAndWait(std::int16_t index) {
+  const std::string axis = axisLink_.AxisName();
+  if (optMoveStyle[1]->isChecked()) {
+    connection_.SendCommand(protocol::MoveCommand(axis, Typed(*txtLSpeed), Typed(*txtRate),
+                                                  Typed(*txtSpeed), Typed(*txtStep),
+                                                  protocol::DirectionOfButton(index)));
+  } else {
+    // Both buttons start the same origin return; the second line goes out
+    // whatever became of the first.
+    connection_.SendCommand(protocol::OriginModeCommand(axis, cmbOrg->selectedInteger(0)));
+    connection_.SendCommand(
+        protocol::OriginReturnCommand(axis, Typed(*txtLSpeed), Typed(*txtRate), Typed(*txtSpeed)));
+  }
+
+  // From here until the wait is over the window refuses to close: the wait
+  // runs inside this handler, and the handler inside the window.
+  bMoving = true;
+  EnableControls(false);
+  Timer1->setInterval(kWaitRefreshMs);
+  Timer1->setEnabled(true);
+
+  // Timer ticks and a click on Stop run inside the wait.
+  connection_.WaitMoveEnd(*this);
+
+  bMoving = false;
+  EnableControls(true);
+  // Silent until the next operation sets an interval; the enabled flag is
+  // left as it is.
+  Timer1->setInterval(0);
+  axisLink_.Refresh();
+}
 
 }  // namespace kerrow::ui

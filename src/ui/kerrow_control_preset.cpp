@@ -1,12 +1,34 @@
-// The preset of the selected axis's position counter.
-//
-// Not built yet: the button is in place and its click reaches this handler,
-// which does nothing.
+// The preset of the selected axis's position counter through dlgSetPosition.
 
+#include <QLineEdit>
+#include <memory>
+#include <optional>
+
+#include "protocol/numbers.h"
 #include "ui/kerrow_control.h"
+#include "ui/set_position_dialog.h"
 
 namespace kerrow::ui {
 
-void KerrowControl::btnSetPosition_Click() {}
+void KerrowControl::btnSetPosition_Click() {
+  if (hDevice() == 0) return;
+
+  // A new dialog for this click alone, destroyed before the click returns,
+  // so that the next one opens with "0" again.
+  const auto dialog = std::make_unique<dlgSetPosition>(*this);
+  dialog->exec();
+  // The dialog has no owner: the activation comes back to this window
+  // explicitly.
+  if (isVisible()) activateWindow();
+  if (!dialog->OK) return;
+
+  // A value that passed the check lies within +-9999999, so it always
+  // rounds into 32 bits; anything else presets nothing.
+  const std::optional<std::int32_t> lPosition =
+      protocol::RoundToInt32(protocol::LeadingNumber(dialog->txtNewPosition->text().toStdString()));
+  if (!lPosition) return;
+  axisLink_.SetPosition(*lPosition);
+  axisLink_.Refresh();
+}
 
 }  // namespace kerrow::ui

@@ -1,7 +1,12 @@
 #pragma once
 // A member of the move button group. It acts on the press and the release of
 // any mouse button, the right one included, and reports the member's index;
-// a click (or Space or Enter from the keyboard) does nothing of its own.
+// a click does nothing of its own, and the keyboard (Space, Enter, Return, a
+// shortcut) does not even push the button down.
+//
+// The release reaches the pressed button also when the pointer has left it:
+// the toolkit keeps the mouse with the widget that took the press until the
+// last button is up.
 
 #include <QPushButton>
 #include <cstdint>
@@ -23,6 +28,9 @@ class MoveButton : public QPushButton {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   std::int16_t index_;

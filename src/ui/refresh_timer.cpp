@@ -3,6 +3,9 @@
 namespace kerrow::ui {
 
 RefreshTimer::RefreshTimer(QObject* parent) : QObject(parent) {
+  // Owned as a child as well, so that it can be found from the timer.
+  clock_.setParent(this);
+  clock_.setObjectName(QStringLiteral("clock"));
   connect(&clock_, &QTimer::timeout, this, &RefreshTimer::Timer);
 }
 

@@ -2,10 +2,18 @@
 // The main window on the recording driver double, with what the tests need
 // to script the bus and to look at the window.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +21,7 @@
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
 #include "ui/kerrow_control.h"
+#include "ui/refresh_timer.h"
 
 namespace kerrow::ui {
 
@@ -65,16 +74,119 @@ inline QStringList AllControlNames() {
           "btnStop",     "btnMove_0"};
 }
 
+// Holds back the real ticks of a RefreshTimer, so that what a test records
+// does not depend on the clock; the timer's own state (enabled, interval,
+// ticking) is untouched. The test runs ticks itself with PostTick.
+class TickGate : public QObject {
+ public:
+  explicit TickGate(RefreshTimer& timer) : clock_(timer.findChild<QObject*>("clock")) {
+    if (clock_ != nullptr) clock_->installEventFilter(this);
+  }
+  ~TickGate() override {
+    if (clock_ != nullptr) clock_->removeEventFilter(this);
+  }
+  TickGate(const TickGate&) = delete;
+  TickGate& operator=(const TickGate&) = delete;
+
+  bool installed() const { return clock_ != nullptr; }
+  // While open, real ticks come through.
+  bool open = false;
+  int heldBack = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == clock_ && event->type() == QEvent::Timer && !open) {
+      ++heldBack;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QObject> clock_;
+};
+
+// One tick of the timer, as an event that the next pass of the event loop
+// (or of the end-of-motion wait) handles.
+inline void PostTick(RefreshTimer& timer) {
+  QMetaObject::invokeMethod(
+      &timer, [&timer] { emit timer.Timer(); }, Qt::QueuedConnection);
+}
+
+// Runs `act` on the next modal window of type T, from inside the loop that
+// shows it (QDialog::exec, a message box). `act` must close it. Whatever
+// happens, no test hangs: past `limitMs` the modal window that is up is
+// closed and `timedOut` reported; a window that `act` left open is closed
+// and reported as well.
+struct ModalWatch {
+  bool acted = false;
+  bool timedOut = false;
+  bool leftOpen = false;
+  QPointer<QTimer> poll;
+
+  // Stops watching (for a modal window that must not come up at all).
+  void cancel() {
+    if (poll == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+  }
+  ~ModalWatch() { cancel(); }
+};
+
+template <class T>
+std::shared_ptr<ModalWatch> WhenModal(std::function<void(T&)> act, int limitMs = 20000) {
+  auto watch = std::make_shared<ModalWatch>();
+  auto* poll = new QTimer(qApp);
+  watch->poll = poll;
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  // The timer holds the watch weakly: a watch that the test has dropped
+  // stops the timer with it.
+  std::weak_ptr<ModalWatch> weak = watch;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, weak, clock, act, limitMs] {
+    const std::shared_ptr<ModalWatch> watch = weak.lock();
+    if (!watch) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    T* wanted = qobject_cast<T*>(modal);
+    if (wanted != nullptr && wanted->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      watch->acted = true;
+      QPointer<T> guard(wanted);
+      act(*wanted);
+      if (guard != nullptr && guard->isVisible()) {
+        watch->leftOpen = true;
+        guard->close();
+      }
+      return;
+    }
+    if (clock->elapsed() > limitMs) {
+      poll->stop();
+      poll->deleteLater();
+      watch->timedOut = true;
+      if (modal != nullptr) modal->close();
+    }
+  });
+  poll->start(5);
+  return watch;
+}
+
 struct Panel {
   test::RecordingDriver driver;
   test::FakeSleeper sleeper{&driver};
   std::unique_ptr<KerrowControl> window;
+  // Messages the window showed, in order. No modal box comes up: the
+  // window's message shower only records (showRealMessages() brings the
+  // real box back).
+  QStringList messages;
 
   // Builds the window, which runs its start-up on the double.
   KerrowControl& start() {
     window = std::make_unique<KerrowControl>(driver, sleeper);
+    window->setMessageShower([this](const QString& text) { messages << text; });
     return *window;
   }
+  void showRealMessages() { window->setMessageShower({}); }
 
   template <class T = QWidget>
   T* control(const char* objectName) const {
@@ -84,6 +196,7 @@ struct Panel {
   QStringList calls() const { return Lines(driver.calls()); }
   bool& bMoving() { return KerrowControlTestAccess::bMoving(*window); }
   bool& bStopRequest() { return KerrowControlTestAccess::bStopRequest(*window); }
+  RefreshTimer& timer() const { return *window->findChild<RefreshTimer*>("Timer1"); }
 };
 
 // A controller at board 0, address 7, answering the refresh at start-up.

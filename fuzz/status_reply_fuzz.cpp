@@ -1,0 +1,211 @@
+// The status reply: up to 10 bytes (and odd counts) read into the panel's
+// three-word buffer, and the text decoded from it.
+//
+// The words must receive exactly the bytes that arrived, low byte first,
+// never more than were asked for nor more than the buffer holds (guard words
+// on both sides stay as they were), bytes that did not arrive must keep what
+// the words held, and the status box must show one of the seven texts, the
+// one the bits call for, or the receive error.
+//
+// Input: byte 0 the byte count asked for (0..10; 0xF0 and above: a 32-bit
+// count from the next four bytes), byte 1 how the reply comes (bit 0: EOI
+// on the first message, bit 1: split into two messages at byte 2's place,
+// bit 2: EOI on the second message), then the reply's bytes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "link/connection.h"
+#include "protocol/refresh.h"
+#include "protocol/replies.h"
+#include "support/fake_panel.h"
+#include "support/recording_driver.h"
+
+namespace {
+
+using kerrow::fuzz::Require;
+namespace protocol = kerrow::protocol;
+
+struct Message {
+  std::string bytes;
+  bool eoi;
+};
+
+// What the double delivers of the queued messages to one read of `count`
+// bytes: the bytes stored and whether the read ended (else it timed out).
+struct Delivery {
+  std::vector<std::uint8_t> stored;
+  bool ended = false;
+};
+
+Delivery Deliver(const std::vector<Message>& messages, std::size_t count) {
+  Delivery d;
+  for (const Message& m : messages) {
+    if (d.stored.size() >= count) break;
+    if (m.bytes.empty()) {
+      if (m.eoi) {
+        d.ended = true;
+        return d;
+      }
+      continue;
+    }
+    for (std::size_t i = 0; i < m.bytes.size() && d.stored.size() < count; ++i) {
+      const auto b = static_cast<std::uint8_t>(m.bytes[i]);
+      d.stored.push_back(b);
+      // The panel opens the controller with reads ending at a line feed.
+      if (b == 0x0A || (m.eoi && i + 1 == m.bytes.size())) {
+        d.ended = true;
+        return d;
+      }
+    }
+  }
+  if (d.stored.size() == count) d.ended = true;
+  return d;
+}
+
+class FakeView : public protocol::RefreshView {
+ public:
+  void setStatusText(const std::string& utf8) override { texts.push_back(utf8); }
+  int selectedAxisInteger() const override { return 1; }
+  void setPositionText(const std::string& utf8) override { positions.push_back(utf8); }
+  std::vector<std::string> texts;
+  std::vector<std::string> positions;
+};
+
+// The text each combination of the bits that are looked at calls for.
+bool TextFitsWord(const std::string& text, std::uint16_t word) {
+  const bool selectable = (word & 0x8000) != 0;
+  const bool moving = (word & 0x0080) != 0;
+  const bool origin = (word & 0x0040) != 0;
+  const bool cw = (word & 0x0010) != 0;
+  const bool ccw = (word & 0x0008) != 0;
+  if (text == protocol::kAxisNotSelectable) return !selectable;
+  if (!selectable) return false;
+  if (text == protocol::kInMotion) return moving;
+  if (moving) return false;
+  if (text == protocol::kOriginDetected) return origin;
+  if (origin) return false;
+  if (text == protocol::kStageNotConnected) return cw && ccw;
+  if (text == protocol::kCwLimit) return cw && !ccw;
+  if (text == protocol::kCcwLimit) return ccw && !cw;
+  if (text == protocol::kStopped) return !cw && !ccw;
+  return false;
+}
+
+void Open(kerrow::test::RecordingDriver& driver, kerrow::link::Connection& connection,
+          const std::vector<Message>& messages) {
+  driver.addListener(0, 7);
+  connection.OpenDevice(0, 7);
+  Require(connection.hDevice() != 0, "the double's controller opens");
+  for (const Message& m : messages) driver.queueReply(m.bytes, m.eoi);
+}
+
+void CheckWordsRead(std::int32_t iCount, const std::vector<Message>& messages) {
+  kerrow::test::RecordingDriver driver;
+  kerrow::test::FakeStatusDisplay status;
+  kerrow::test::FakeSleeper sleeper;
+  kerrow::link::Connection connection(driver, status, sleeper);
+  Open(driver, connection, messages);
+
+  // Three words between two guards, the words holding a pattern of their own
+  // so that a byte that did not arrive shows.
+  constexpr std::int16_t kGuard = 0x5AA5;
+  const std::int16_t pattern[3] = {0x1357, -0x2468, 0x0F0F};
+  std::int16_t block[5] = {kGuard, pattern[0], pattern[1], pattern[2], kGuard};
+  const bool ok = connection.ReceiveWords(&block[1], 3, iCount);
+  Require(block[0] == kGuard && block[4] == kGuard, "the words' neighbours are never touched");
+
+  if (iCount < 0) {
+    Require(!ok, "a negative count fails");
+    Require(driver.callCount("ibrd") == 0, "a negative count reads nothing");
+    Require(std::memcmp(&block[1], pattern, sizeof pattern) == 0,
+            "a negative count changes no word");
+    return;
+  }
+  const std::size_t asked = std::min<std::size_t>(static_cast<std::size_t>(iCount), 6);
+  const Delivery d = Deliver(messages, asked);
+  Require(d.stored.size() <= asked, "never more bytes than asked for and than the words hold");
+  Require(ok == d.ended, "the read succeeds exactly when it ended");
+
+  std::uint8_t expected[6];
+  for (int k = 0; k < 3; ++k) {
+    const auto bits = static_cast<std::uint16_t>(pattern[k]);
+    expected[2 * k] = static_cast<std::uint8_t>(bits & 0xFF);
+    expected[2 * k + 1] = static_cast<std::uint8_t>(bits >> 8);
+  }
+  for (std::size_t i = 0; i < d.stored.size(); ++i) expected[i] = d.stored[i];
+  for (int k = 0; k < 3; ++k) {
+    const auto got = static_cast<std::uint16_t>(block[1 + k]);
+    const auto want = static_cast<std::uint16_t>(expected[2 * k] |
+                                                 (static_cast<unsigned>(expected[2 * k + 1]) << 8));
+    Require(got == want, "each word holds its bytes low byte first, the rest as it was",
+            "word " + std::to_string(k) + " is " + std::to_string(got) + ", expected " +
+                std::to_string(want));
+  }
+}
+
+void CheckStatusBox(const std::vector<Message>& messages) {
+  kerrow::test::RecordingDriver driver;
+  FakeView view;
+  kerrow::test::FakeSleeper sleeper;
+  kerrow::link::Connection connection(driver, view, sleeper);
+  Open(driver, connection, messages);
+  driver.clearCalls();
+  view.texts.clear();
+
+  protocol::AxisLink link(connection, view);
+  link.ShowStatus();
+  const auto calls = driver.calls();
+  Require(calls.size() == 2 && calls[0] == "ibwrt(32,\"%X1\\r\\n\")" && calls[1] == "ibrd(32,4)",
+          "the status query, then one read of 4 bytes");
+  Require(view.texts.size() == 1, "the status box receives one text");
+
+  const Delivery d = Deliver(messages, 4);
+  const std::string& text = view.texts.front();
+  if (!d.ended) {
+    Require(text == protocol::kReceiveError, "a read that times out shows the receive error");
+    return;
+  }
+  std::uint16_t word = 0;
+  if (!d.stored.empty()) word = d.stored[0];
+  if (d.stored.size() > 1) word = static_cast<std::uint16_t>(word | (d.stored[1] << 8));
+  Require(TextFitsWord(text, word), "the status box shows the text its bits call for",
+          "word " + std::to_string(word) + " shown as " + text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const kerrow::fuzz::CurrentInput input(data, size);
+  std::size_t pos = 0;
+  const auto take = [&]() -> std::uint8_t { return pos < size ? data[pos++] : 0; };
+
+  const std::uint8_t countChoice = take();
+  std::int32_t iCount = countChoice % 11;
+  if (countChoice >= 0xF0) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | take();
+    std::memcpy(&iCount, &v, sizeof iCount);
+  }
+  const std::uint8_t how = take();
+  const std::uint8_t splitAt = take();
+  const std::string reply(reinterpret_cast<const char*>(data + pos), size - pos);
+
+  std::vector<Message> messages;
+  if ((how & 0x02) != 0) {
+    const std::size_t at = std::min<std::size_t>(splitAt, reply.size());
+    messages.push_back({reply.substr(0, at), (how & 0x01) != 0});
+    messages.push_back({reply.substr(at), (how & 0x04) != 0});
+  } else {
+    messages.push_back({reply, (how & 0x01) != 0});
+  }
+
+  CheckWordsRead(iCount, messages);
+  CheckStatusBox(messages);
+  return 0;
+}

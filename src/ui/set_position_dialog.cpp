@@ -1,0 +1,110 @@
+#include "ui/set_position_dialog.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "ui/control_layout.h"
+#include "ui/kerrow_control.h"
+#include "ui/taskbar_hint.h"
+
+namespace kerrow::ui {
+
+namespace {
+
+constexpr const char* kCaption = "ポジション入力";
+constexpr const char* kBadPosition = "ポジションの入力が間違っています。";
+
+void PlaceTwips(QWidget& control, int left, int top, int width, int height) {
+  control.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                      TwipsToPixels(height));
+}
+
+// Neither button is the dialog's default: Enter presses nothing.
+QPushButton* NewButton(const char* name, const char* caption, QWidget& dialog) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), &dialog);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setAccessibleName(QString::fromUtf8(name));
+  button->setAccessibleDescription(QString::fromUtf8(caption));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
+    : QDialog(nullptr,
+              // As the main window: out of the task bar, a close box and no
+              // minimise or maximise button, not resizable.
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("dlgSetPosition"));
+  setAccessibleName(QStringLiteral("dlgSetPosition"));
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+  setModal(true);
+  setSizeGripEnabled(false);
+  // The main window's font shows the half-width katakana of the caption.
+  setFont(mainWindow.font());
+  setGeometry(TwipsToPixels(kLeftTwips), TwipsToPixels(kTopTwips), TwipsToPixels(kWidthTwips),
+              TwipsToPixels(kHeightTwips));
+  setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+
+  // Made in their focus order: OK, Cancel, the value.
+  OKButton = NewButton("OKButton", "OK", *this);
+  PlaceTwips(*OKButton, 120, 720, 1215, 375);
+  CancelButton = NewButton("CancelButton", "ｷｬﾝｾﾙ", *this);
+  PlaceTwips(*CancelButton, 1560, 720, 1215, 375);
+  txtNewPosition = new QLineEdit(this);
+  txtNewPosition->setObjectName(QStringLiteral("txtNewPosition"));
+  txtNewPosition->setAccessibleName(QStringLiteral("txtNewPosition"));
+  txtNewPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PlaceTwips(*txtNewPosition, 840, 240, 1335, 375);
+
+  QWidget::setTabOrder(OKButton, CancelButton);
+  QWidget::setTabOrder(CancelButton, txtNewPosition);
+  OKButton->setFocus(Qt::OtherFocusReason);
+
+  connect(OKButton, &QPushButton::clicked, this, &dlgSetPosition::OKButton_Click);
+  connect(CancelButton, &QPushButton::clicked, this, &dlgSetPosition::CancelButton_Click);
+
+  Form_Load();
+}
+
+void dlgSetPosition::Form_Load() {
+  OK = false;
+  txtNewPosition->setText(QStringLiteral("0"));
+}
+
+void dlgSetPosition::OKButton_Click() {
+  if (mainWindow_.NumberCheck(*txtNewPosition, kLowest, kHighest)) {
+    OK = true;
+    accept();
+    return;
+  }
+  // The box has the focus with its text selected: the operator corrects the
+  // value or cancels.
+  mainWindow_.ShowMessage(QString::fromUtf8(kBadPosition));
+}
+
+void dlgSetPosition::CancelButton_Click() { reject(); }
+
+void dlgSetPosition::keyPressEvent(QKeyEvent* event) {
+  // No button is the dialog's cancel button: Escape closes nothing (the
+  // close box and Cancel do).
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void dlgSetPosition::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) KeepOutOfTaskbar(*this);
+  QDialog::showEvent(event);
+}
+
+}  // namespace kerrow::ui

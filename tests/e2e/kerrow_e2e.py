@@ -1,0 +1,572 @@
+"""A desktop session that drives the panel only from outside.
+
+One session is one X server (Xvfb, on a display number of its own), one D-Bus
+session bus with the accessibility bus behind it, Debian's openbox as the
+window manager, and one run of a panel program. The panel is read the way a
+screen reader reads it, through the desktop accessibility interface (AT-SPI,
+here through pyatspi): every control's accessible name, role, text, states
+and place on the screen. Its window properties are read from the X server
+with xprop and xwininfo. Input is real X input through xdotool: pointer
+moves, button presses and releases, keys.
+
+Every process the session starts carries a token in its environment; the
+services the buses start for it (the accessibility bus launcher, its bus,
+its registry) inherit it. Closing the session ends them all, whatever way
+the run ends, and nothing else.
+
+Runs with Debian's own python (/usr/bin/python3), which has pyatspi.
+"""
+
+import ctypes
+import importlib.util
+import os
+import secrets
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# CTest's code for a test that could not run here.
+SKIP = 77
+
+TOOLS = ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo")
+TOKEN_VARIABLE = "KERROW_E2E_SESSION"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The main window's client area on the screen when first shown, and its size:
+# 4740 by 4545 twips from the screen's corner, 6750 by 5145 twips large, 15
+# twips to the pixel.
+CLIENT_ORIGIN = (316, 303)
+CLIENT_SIZE = (450, 343)
+WINDOW_TITLE = "Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ"
+
+
+class Failure(Exception):
+    """What the panel showed is not what it should have."""
+
+
+def missing_tools():
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    # Only whether it is there: importing it would tie it to no bus yet.
+    if importlib.util.find_spec("pyatspi") is None:
+        missing.append("pyatspi (python3-pyatspi)")
+    return missing
+
+
+def system_has_library(file_name):
+    """The system's loader finds `file_name` without any search path of ours."""
+    try:
+        listing = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, timeout=20)
+    except (OSError, subprocess.SubprocessError):
+        return False
+    return any(line.strip().startswith(file_name + " ")
+               for line in listing.stdout.decode(errors="replace").splitlines())
+
+
+_STARTED = time.monotonic()
+
+
+def trace(line):
+    """One line of the run's log, which CTest shows when a test fails."""
+    print(f"{time.monotonic() - _STARTED:7.2f} s  {line}", flush=True)
+
+
+def wait_until(what, probe, timeout, interval=0.02):
+    """Polls `probe` until it returns something true, at most `timeout`
+    seconds; returns that value. A probe that fails to reach an accessible
+    object counts as not yet: the accessible tree changes under it while
+    windows come and go."""
+    from gi.repository import GLib
+    transient = (GLib.Error, LookupError, AttributeError, NotImplementedError)
+    began = time.monotonic()
+    last = None
+    while True:
+        try:
+            value = probe()
+            if value:
+                trace(f"{what} ({time.monotonic() - began:.2f} s)")
+                return value
+            last = value
+        except transient as error:
+            last = f"{type(error).__name__}: {error}"
+        if time.monotonic() - began >= timeout:
+            raise Failure(f"{what}: not within {timeout} s (last seen: {last!r})")
+        time.sleep(interval)
+
+
+def _die_with_parent():
+    # Linux: the child gets SIGKILL when the harness dies, even by SIGKILL.
+    libc = ctypes.CDLL(None, use_errno=True)
+    pr_set_pdeathsig = 1
+    libc.prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+
+
+class Session:
+    """Display, buses, window manager and at most one program, ended together."""
+
+    def __init__(self, keep_on_failure=os.environ.get("CI") != "true"):
+        self.keep_on_failure = keep_on_failure
+        self.token = secrets.token_hex(8)
+        self.dir = tempfile.mkdtemp(prefix="kerrow-e2e-")
+        os.chmod(self.dir, 0o700)
+        self.processes = []  # (name, Popen), in starting order
+        self.display = None
+        self.bus_address = None
+        self.a11y_address = None
+        self.program = None
+        self.program_log = None
+        self.program_log_text = None  # kept once the session's files are gone
+        self.failed = False
+
+    # ---- the environment every process gets
+
+    def base_environment(self):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.dir,
+            "XDG_RUNTIME_DIR": self.dir,
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
+            "XDG_DATA_HOME": os.path.join(self.dir, "data"),
+            "LANG": "C.UTF-8",
+            TOKEN_VARIABLE: self.token,
+        }
+        # Sanitizer settings of an instrumented build pass on.
+        for name, value in os.environ.items():
+            if name.endswith("SAN_OPTIONS"):
+                env[name] = value
+        if self.display is not None:
+            env["DISPLAY"] = self.display
+        if self.bus_address is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    def _start(self, name, argv, env, pass_fds=()):
+        log = open(os.path.join(self.dir, name + ".log"), "wb")
+        process = subprocess.Popen(
+            argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+            pass_fds=pass_fds, preexec_fn=_die_with_parent, start_new_session=True)
+        log.close()
+        self.processes.append((name, process))
+        return process
+
+    @staticmethod
+    def _read_line(fd, what, timeout):
+        deadline = time.monotonic() + timeout
+        data = b""
+        while b"\n" not in data:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise Failure(f"{what}: nothing within {timeout} s")
+            ready, _, _ = select.select([fd], [], [], remaining)
+            if ready:
+                chunk = os.read(fd, 256)
+                if not chunk:
+                    raise Failure(f"{what}: closed without a word")
+                data += chunk
+        return data.split(b"\n", 1)[0].decode().strip()
+
+    # ---- starting
+
+    def start(self):
+        """The display, the buses and the window manager; returns self."""
+        read_end, write_end = os.pipe()
+        try:
+            self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                        self.base_environment(), pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            self.display = ":" + self._read_line(read_end, "Xvfb's display number", 15)
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+        read_end, write_end = os.pipe()
+        try:
+            socket = os.path.join(self.dir, "session-bus")
+            self._start("dbus", ["dbus-daemon", "--session", "--nofork",
+                                 "--address=unix:path=" + socket,
+                                 "--print-address=" + str(write_end)],
+                        self.base_environment(), pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            self.bus_address = self._read_line(read_end, "the session bus's address", 15)
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+        # The accessibility bus: asking for its address starts its launcher
+        # (D-Bus activation), before any program looks for it.
+        self.a11y_address = self._accessibility_bus_address()
+        os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
+        os.environ["DISPLAY"] = self.display
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+
+        self._start("openbox", ["openbox", "--sm-disable", "--config-file",
+                                os.path.join(HERE, "openbox-rc.xml")],
+                    self.base_environment())
+        wait_until("openbox managing the screen",
+                   lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"), 15)
+        return self
+
+    def _accessibility_bus_address(self):
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        connection = Gio.DBusConnection.new_for_address_sync(self.bus_address, flags, None, None)
+        try:
+            reply = connection.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                         "GetAddress", None, GLib.VariantType("(s)"),
+                                         Gio.DBusCallFlags.NONE, 15000, None)
+        finally:
+            connection.close_sync(None)
+        return reply.unpack()[0]
+
+    def start_program(self, argv, extra_env=None):
+        env = self.base_environment()
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            # Qt's accessibility bridge, whether or not a screen reader has
+            # said it is there.
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+        })
+        env.update(extra_env or {})
+        self.program = self._start("program", argv, env)
+        self.program_log = os.path.join(self.dir, "program.log")
+        return self.program
+
+    def program_output(self):
+        """What the program wrote to its standard output and error."""
+        if self.program_log is None:
+            return ""
+        if self.program_log_text is None:
+            with open(self.program_log, "rb") as log:
+                return log.read().decode("utf-8", "replace")
+        return self.program_log_text
+
+    # ---- X
+
+    def x_tool(self, *argv, check=True):
+        env = dict(self.base_environment(), LC_ALL="C.UTF-8")
+        result = subprocess.run(argv, env=env, capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(argv)}: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode("utf-8", "replace")
+
+    def xprop(self, *args):
+        return self.x_tool("xprop", *args)
+
+    def xdotool(self, *args):
+        return self.x_tool("xdotool", *args)
+
+    def client_windows(self):
+        """The windows the window manager manages, as integers."""
+        line = self.xprop("-root", "_NET_CLIENT_LIST")
+        if "#" not in line:
+            return []
+        return [int(w.strip(), 16) for w in line.split("#", 1)[1].split(",") if w.strip()]
+
+    def window_pid(self, window):
+        line = self.xprop("-id", hex(window), "_NET_WM_PID")
+        try:
+            return int(line.rsplit("=", 1)[1])
+        except (IndexError, ValueError):
+            return None
+
+    def program_windows(self):
+        pid = self.program.pid
+        return [w for w in self.client_windows() if self.window_pid(w) == pid]
+
+    def geometry(self, window):
+        """Client area: (x, y, width, height) on the screen."""
+        info = self.x_tool("xwininfo", "-id", hex(window))
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the window manager's frame."""
+        line = self.xprop("-id", hex(window), "_NET_FRAME_EXTENTS")
+        return tuple(int(v) for v in line.split("=", 1)[1].split(","))
+
+    def title_bar(self, window):
+        """A point in the middle of the window's title bar."""
+        x, y, width, _ = self.geometry(window)
+        top = self.frame_extents(window)[2]
+        return x + width // 2, y - top // 2
+
+    def close_box(self, window):
+        """Centre of the close box in the window's title bar: the theme puts
+        it last, at the right end of the title bar."""
+        x, y, width, _ = self.geometry(window)
+        _, right, top, _ = self.frame_extents(window)
+        return x + width + right - top // 2 - 1, y - top // 2
+
+    # ---- the end
+
+    def close(self):
+        # The program first, while the display and the buses still stand.
+        for _, process in reversed(self.processes):
+            self._end(process)
+        self._end_token_holders()
+        self.program_log_text = self.program_output()
+        if self.failed and self.keep_on_failure:
+            print(f"session files kept in {self.dir}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    @staticmethod
+    def _end(process, patience=3.0):
+        if process.poll() is not None:
+            return
+        try:
+            process.terminate()
+            process.wait(patience)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(patience)
+
+    def _token_holders(self):
+        mark = f"{TOKEN_VARIABLE}={self.token}".encode()
+        own = os.getpid()
+        holders = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == own:
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if mark in environ.read().split(b"\0"):
+                        holders.append(int(entry))
+            except OSError:
+                continue
+        return [pid for pid in holders if not _is_zombie(pid)]
+
+    def _end_token_holders(self):
+        # The bus services end by themselves once their bus has gone; what
+        # is left after a moment is ended here, by its process id.
+        deadline = time.monotonic() + 2.0
+        while self._token_holders() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            holders = self._token_holders()
+            if not holders:
+                return
+            for pid in holders:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 2.0
+            while self._token_holders() and time.monotonic() < deadline:
+                time.sleep(0.05)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            self.failed = True
+        self.close()
+        return False
+
+
+def _is_zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0] == b"Z"
+    except (OSError, IndexError):
+        return True
+
+
+class Panel:
+    """The panel's windows as the accessibility interface shows them, and
+    the operator's hands on them."""
+
+    # The drop-down lists show their selected entry as their accessible
+    # name; they are told apart by their place among their frame's lists.
+    LISTS = {
+        "cmbBoardNumber": ("Frame1", 0),
+        "cmbAddress": ("Frame1", 1),
+        "cmbAxis": ("Frame1", 2),
+        "cmbOrg": ("Frame3", 0),
+    }
+
+    def __init__(self, session):
+        self.session = session
+        import pyatspi
+        self.pyatspi = pyatspi
+        from gi.repository import Atspi
+        self.Atspi = Atspi
+        # A panel busy with a driver call answers late; that is no failure.
+        Atspi.set_timeout(5000, 15000)
+        self.app = None
+        self.window = None
+        self.controls = {}
+
+    # ---- finding things
+
+    def attach(self, timeout=20):
+        """Waits for the program's accessible application and its main window."""
+        pid = self.session.program.pid
+
+        def find_app():
+            if self.session.program.poll() is not None:
+                raise Failure("the program ended at start:\n" + self.session.program_output())
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            return None
+
+        self.app = wait_until("the program on the accessibility bus", find_app, timeout)
+        # Every read asks the program again: no copies held on this side.
+        self.app.set_cache_mask(self.Atspi.Cache.NONE)
+        self.window = wait_until("the main window KerrowControl",
+                                 lambda: self.top_level("KerrowControl"), timeout)
+        self.controls = {}
+        for accessible in self.descendants(self.window):
+            if accessible.name:
+                self.controls.setdefault(accessible.name, accessible)
+        for name, (frame, place) in self.LISTS.items():
+            lists = [c for c in self.children(self.controls[frame])
+                     if c.getRole() == self.pyatspi.ROLE_COMBO_BOX]
+            self.controls[name] = lists[place]
+        return self
+
+    @staticmethod
+    def children(accessible):
+        return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+    def descendants(self, accessible):
+        for child in self.children(accessible):
+            if child is None:
+                continue
+            yield child
+            # A drop-down list's entries are no controls of their own.
+            if child.getRole() != self.pyatspi.ROLE_COMBO_BOX:
+                yield from self.descendants(child)
+
+    def top_levels(self):
+        return [w for w in self.children(self.app) if w is not None]
+
+    def top_level(self, name):
+        for window in self.top_levels():
+            if window.name == name:
+                return window
+        return None
+
+    def find(self, root, name=None, role=None):
+        for accessible in self.descendants(root):
+            if (name is None or accessible.name == name) and (
+                    role is None or accessible.getRole() == role):
+                return accessible
+        return None
+
+    def control(self, name):
+        if isinstance(name, str):
+            return self.controls[name]
+        return name
+
+    # ---- reading
+
+    def text(self, name):
+        accessible = self.control(name)
+        if accessible.getRole() == self.pyatspi.ROLE_COMBO_BOX:
+            return accessible.name
+        return accessible.queryText().getText(0, -1)
+
+    def caption(self, name):
+        return self.control(name).description
+
+    def states(self, name):
+        return set(self.control(name).getState().getStates())
+
+    def enabled(self, name):
+        return self.pyatspi.STATE_ENABLED in self.states(name)
+
+    def checked(self, name):
+        return self.pyatspi.STATE_CHECKED in self.states(name)
+
+    def focused(self, name):
+        """Holds the keyboard focus: focused in the active window."""
+        return self.pyatspi.STATE_FOCUSED in self.states(name)
+
+    def active(self, name):
+        return self.pyatspi.STATE_ACTIVE in self.states(name)
+
+    def selection(self, name):
+        """(start, end) of the text's selection, None without one."""
+        text = self.control(name).queryText()
+        if text.getNSelections() < 1:
+            return None
+        return tuple(text.getSelection(0))
+
+    def centre(self, name):
+        box = self.control(name).queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        if box.width <= 0 or box.height <= 0:
+            raise Failure(f"{name} has no place on the screen")
+        return box.x + box.width // 2, box.y + box.height // 2
+
+    def status(self):
+        return self.text("txtStatus")
+
+    def position(self):
+        """The position box as a number; None while it is not one."""
+        text = self.text("txtPosition")
+        try:
+            return int(text)
+        except ValueError:
+            return None
+
+    # ---- the operator's hands
+
+    def move_pointer(self, x, y):
+        # xdotool's --sync waits for a pointer motion, of which there is none
+        # when the pointer is there already.
+        location = self.session.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in location.split() if "=" in line)
+        if (int(values.get("X", -1)), int(values.get("Y", -1))) != (x, y):
+            self.session.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def point_at(self, name):
+        self.move_pointer(*self.centre(name))
+
+    def press(self, name, button=1):
+        self.point_at(name)
+        self.session.xdotool("mousedown", str(button))
+
+    def release(self, button=1):
+        self.session.xdotool("mouseup", str(button))
+
+    def click(self, name, button=1):
+        self.point_at(name)
+        self.session.xdotool("click", str(button))
+
+    def click_at(self, x, y, button=1):
+        self.move_pointer(x, y)
+        self.session.xdotool("click", str(button))
+
+    def type_keys(self, text):
+        """Types `text` wherever the keyboard focus is."""
+        self.session.xdotool("type", "--delay", "15", "--", text)
+
+    def type_into(self, name, text):
+        """Clicks into a text box, selects all it holds and types over it."""
+        self.click(name)
+        wait_until(f"{name} taking the focus", lambda: self.focused(name), 5)
+        self.session.xdotool("key", "--clearmodifiers", "ctrl+a")
+        self.type_keys(text)
+        wait_until(f"{name} showing {text!r}", lambda: self.text(name) == text, 5)

@@ -1,0 +1,581 @@
+#!/usr/bin/python3
+"""One end-to-end scenario of the panel on a real X display.
+
+    run_scenario.py --program PATH [--driver-dir DIR] SCENARIO
+
+Starts a session (kerrow_e2e.Session), the program in it (with DIR first on
+the loader's search path when given: kerrow-control then loads the
+simulator's libgpib.so.0 from there), and plays SCENARIO on it with real X
+input, reading the panel through the accessibility interface and its
+windows through the X server. Exit status 0 when the panel did what it
+should, 1 when not, 77 when this machine cannot run the session (outside CI).
+
+Moves run on the simulated controller's real clock (default stage: limits at
+-5000 and +5000, origin sensor at -300; at the panel's speeds L100 R200
+F1000 a step of 1000 pulses takes about 1.2 s). Amounts and speeds below are
+chosen so that what must be seen during a move stays visible for seconds,
+never for a few milliseconds.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+import traceback
+
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
+import kerrow_e2e as e2e  # noqa: E402
+from kerrow_e2e import Failure, wait_until  # noqa: E402
+
+STOPPED = "停止"
+MOVING = "動作中"
+ORIGIN = "原点検出"
+CONNECT_ERROR = "GPIB接続エラー"
+
+# What the wait for the end of a step move or origin return disables, and
+# what stays usable meanwhile.
+LOCKED_DURING_WAIT = (
+    "cmbBoardNumber", "cmbAddress", "cmbAxis",
+    "optMoveStyle(0)", "optMoveStyle(1)", "optMoveStyle(2)",
+    "txtStep", "cmbOrg", "btnMove(0)", "btnMove(1)", "btnSetPosition", "btnClose",
+)
+USABLE_DURING_WAIT = ("btnStop", "txtLSpeed", "txtRate", "txtSpeed")
+
+SCENARIOS = {}
+
+
+def scenario(function):
+    SCENARIOS[function.__name__] = function
+    return function
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_equal(what, seen, wanted):
+    expect(seen == wanted, f"{what}: {seen!r}, expected {wanted!r}")
+
+
+# ---- pieces of the scenarios
+
+def enabled_of(panel, names=LOCKED_DURING_WAIT):
+    """Those of `names` that are enabled, as a set."""
+    return {name for name in names if panel.enabled(name)}
+
+
+ALL_LOCKABLE = set(LOCKED_DURING_WAIT)
+# What each move style disables of them while nothing is awaited.
+IDLE_IN_STYLE = {
+    0: ALL_LOCKABLE - {"txtStep", "cmbOrg"},
+    1: ALL_LOCKABLE - {"cmbOrg"},
+    2: ALL_LOCKABLE - {"txtStep"},
+}
+
+
+def expect_idle(panel, style):
+    enabled = enabled_of(panel)
+    expect(enabled == IDLE_IN_STYLE[style],
+           f"move style {style}, nothing awaited: enabled {sorted(enabled)}, "
+           f"expected {sorted(IDLE_IN_STYLE[style])}")
+
+
+def choose_style(panel, index):
+    panel.click(f"optMoveStyle({index})")
+    wait_until(f"optMoveStyle({index}) selected",
+               lambda: panel.checked(f"optMoveStyle({index})"), 5)
+
+
+def release_and_await(panel, button, start, end, end_status, timeout=20):
+    """Clicks a move button in step or origin-return style and follows the
+    window until the wait for the end of the motion is over.
+
+    Demands that the window locks (every control of LOCKED_DURING_WAIT
+    disabled, Stop and the speed boxes usable) while the axis is seen moving
+    away from `start`, that it is never seen unlocked while the axis moves,
+    and that it unlocks without anyone clicking Stop, showing `end_status`
+    and `end`: the controller's service request ended the wait."""
+    idle = enabled_of(panel)
+    panel.click(button)
+    deadline = time.monotonic() + timeout
+    seen_moving_locked = False
+    partial_in_a_row = 0
+    history = []
+    while True:
+        # The controls first: once they are seen enabled again, the status
+        # and position read after them are those of the last refresh.
+        enabled = enabled_of(panel)
+        usable = enabled_of(panel, USABLE_DURING_WAIT)
+        status, position = panel.status(), panel.position()
+        history.append((round(time.monotonic() - (deadline - timeout), 2), len(enabled), status,
+                        position))
+        if not enabled:
+            partial_in_a_row = 0
+            expect(usable == set(USABLE_DURING_WAIT),
+                   f"during the wait only {sorted(usable)} of {USABLE_DURING_WAIT} are usable")
+            # Seen moving: by its status, or by a position the refresh
+            # brought while locked (a short move may end between two ticks).
+            if status == MOVING or (position is not None and position != start):
+                seen_moving_locked = True
+        elif enabled == ALL_LOCKABLE or (enabled == idle and not seen_moving_locked):
+            # Unlocked, or not yet locked: the release may not have been
+            # handled yet.
+            partial_in_a_row = 0
+            expect(status != MOVING, "the axis moves while the window is unlocked: "
+                   f"{history[-3:]} (time, enabled controls, status, position)")
+            if seen_moving_locked:
+                expect_equal("status after the move", status, end_status)
+                expect_equal("position after the move", position, end)
+                return history
+        else:
+            # Reads straddling the moment of locking or unlocking show a
+            # window half-way for one sample; more is a fault.
+            partial_in_a_row += 1
+            expect(partial_in_a_row < 3,
+                   f"the window is locked only in part: enabled {sorted(enabled)}")
+        if time.monotonic() > deadline:
+            raise Failure(f"{button}: no locked move and unlocked end within {timeout} s; "
+                          f"samples (time, enabled controls, status, position) "
+                          f"{history[:4]} ... {history[-3:]}; {button} "
+                          f"{sorted(panel.pyatspi.stateToString(x) for x in panel.states(button))}; "
+                          f"windows {[w.name for w in panel.top_levels()]}")
+        time.sleep(0.02)
+
+
+def find_message_box(panel, text):
+    """The message box showing `text`: (its window, its buttons)."""
+    def probe():
+        for window in panel.top_levels():
+            if window.name == "KerrowControl":
+                continue
+            labels = [a for a in panel.descendants(window) if a.name == text
+                      and a.getRole() == panel.pyatspi.ROLE_LABEL]
+            if labels:
+                buttons = [a for a in panel.descendants(window)
+                           if a.getRole() == panel.pyatspi.ROLE_PUSH_BUTTON]
+                return window, buttons
+        return None
+    return wait_until(f"a message box saying {text!r}", probe, 10)
+
+
+def answer_message_box(panel, text):
+    """Checks that a message box shows `text` with the one button OK, and
+    clicks OK."""
+    _, buttons = find_message_box(panel, text)
+    expect_equal("the message box's buttons", [b.name for b in buttons], ["OK"])
+    panel.click(buttons[0])
+
+    def gone():
+        return all(w.name == "KerrowControl" or not any(
+            a.name == text for a in panel.descendants(w)) for w in panel.top_levels())
+    wait_until(f"the message box {text!r} closing", gone, 10)
+
+
+def expect_whole_text_selected(panel, name, text):
+    wait_until(f"{name} holding the focus", lambda: panel.focused(name), 5)
+    expect_equal(f"{name}'s text", panel.text(name), text)
+    expect_equal(f"{name}'s selection", panel.selection(name), (0, len(text)))
+
+
+def expect_window_properties(session, window, title, size, origin):
+    """The window's properties on the X server: title, fixed size, no
+    minimise or maximise asked for, kept out of the task bar."""
+    props = session.xprop("-id", hex(window))
+    expect(f'_NET_WM_NAME(UTF8_STRING) = "{title}"' in props,
+           f"_NET_WM_NAME is not {title!r}:\n{props}")
+    wm_name = next((l for l in props.splitlines() if l.startswith("WM_NAME(")), "")
+    expect(wm_name.endswith(f'= "{title}"'), f"WM_NAME is not {title!r}: {wm_name}")
+    width, height = size
+    expect(f"program specified minimum size: {width} by {height}" in props
+           and f"program specified maximum size: {width} by {height}" in props,
+           f"WM_NORMAL_HINTS do not fix the size at {width}x{height}:\n{props}")
+    geometry = session.geometry(window)
+    expect_equal("client area (x, y, width, height)", geometry, origin + size)
+
+    # Motif hints, which the window manager reads for the title bar's
+    # buttons and the functions it offers: no minimise, no maximise, no
+    # resizing border; the close box stays.
+    line = next((l for l in props.splitlines() if l.startswith("_MOTIF_WM_HINTS")), None)
+    expect(line is not None, "no _MOTIF_WM_HINTS")
+    flags, functions, decorations = (int(v, 16) for v in line.split("=", 1)[1].split(",")[:3])
+    func_all, func_minimize, func_maximize, func_close = 0x1, 0x8, 0x10, 0x20
+    decor_all, decor_minimize, decor_maximize = 0x1, 0x20, 0x40
+    expect(flags & 0x1 and not functions & (func_all | func_minimize | func_maximize)
+           and functions & func_close,
+           f"the Motif functions allow minimise or maximise, or no close: {line}")
+    expect(flags & 0x2 and not decorations & (decor_all | decor_minimize | decor_maximize),
+           f"the Motif decorations ask for a minimise or maximise button: {line}")
+
+    # What the window manager made of it: it may be closed, not resized or
+    # maximised.
+    allowed = next((l for l in props.splitlines() if l.startswith("_NET_WM_ALLOWED_ACTIONS")), "")
+    expect("_NET_WM_ACTION_CLOSE" in allowed, f"the window cannot be closed: {allowed}")
+    for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                   "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_FULLSCREEN"):
+        expect(action not in allowed, f"the window manager allows {action}: {allowed}")
+
+    state = next((l for l in props.splitlines() if l.startswith("_NET_WM_STATE(")), "")
+    expect("_NET_WM_STATE_SKIP_TASKBAR" in state, f"the window is not kept out of the task bar: "
+           f"{state or 'no _NET_WM_STATE'}")
+
+
+def program_window(session, title):
+    def probe():
+        for window in session.program_windows():
+            if f'"{title}"' in session.xprop("-id", hex(window), "_NET_WM_NAME"):
+                return window
+        return None
+    return wait_until(f"the window {title!r} on the X server", probe, 10)
+
+
+def expect_program_ends(session, window):
+    wait_until("the program ending", lambda: session.program.poll() is not None, 10)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+    expect(window not in session.client_windows(), "the window is still on the screen")
+
+
+# ---- the scenarios
+
+@scenario
+def startup(session, panel):
+    """Start-up defaults, the window's properties, and 閉じる ending the program."""
+    expect_equal("status", panel.status(), STOPPED)
+    expect_equal("position", panel.text("txtPosition"), "0")
+    for name, wanted in (("cmbBoardNumber", "0"), ("cmbAddress", "7"), ("cmbAxis", "Axis1(X)"),
+                         ("txtLSpeed", "100"), ("txtRate", "200"), ("txtSpeed", "1000"),
+                         ("txtStep", "100"), ("cmbOrg", "ORG 1")):
+        expect_equal(name, panel.text(name), wanted)
+    expect_equal("selected move styles",
+                 [i for i in range(3) if panel.checked(f"optMoveStyle({i})")], [0])
+    expect_idle(panel, 0)
+    expect_equal("btnMove(0)", panel.caption("btnMove(0)"), "移動（＋）＞")
+    expect_equal("btnMove(1)", panel.caption("btnMove(1)"), "＜（－）移動")
+
+    window = program_window(session, e2e.WINDOW_TITLE)
+    expect_window_properties(session, window, e2e.WINDOW_TITLE, e2e.CLIENT_SIZE,
+                             e2e.CLIENT_ORIGIN)
+    expect("no usable GPIB driver" not in session.program_output(),
+           "the program found no driver: " + session.program_output())
+
+    panel.click("btnClose")
+    expect_program_ends(session, window)
+
+
+@scenario
+def jog(session, panel):
+    """A continuous move while the right button holds 移動（＋）＞, stopped by
+    its release; then one back with the left button on ＜（－）移動."""
+    del session
+    panel.press("btnMove(0)", button=3)
+    first = wait_until("the axis running while the right button is held",
+                       lambda: panel.status() == MOVING and (panel.position() or 0) >= 100
+                       and panel.position(), 10)
+    wait_until("the axis still running", lambda: (panel.position() or 0) > first, 5)
+    expect_idle(panel, 0)
+    panel.release(button=3)
+    wait_until("the axis stopped after the release", lambda: panel.status() == STOPPED, 5)
+    stopped_at = panel.position()
+    expect(stopped_at is not None and stopped_at > first,
+           f"stopped at {stopped_at}, though seen at {first} while held")
+
+    # A new move runs only on an axis at rest: had the release not stopped
+    # it, the axis would go on upwards, past where it was shown stopped.
+    panel.press("btnMove(1)", button=1)
+    seen = []
+
+    def running_back():
+        position = panel.position()
+        seen.append(position)
+        return panel.status() == MOVING and position is not None and position <= stopped_at - 100
+
+    wait_until("the axis running back", running_back, 10)
+    expect(all(p is None or p <= stopped_at for p in seen),
+           f"the axis went on past {stopped_at} after the release: {seen}")
+    panel.release(button=1)
+    wait_until("the axis stopped after the second release", lambda: panel.status() == STOPPED, 5)
+    back_at = panel.position()
+    expect(back_at is not None and back_at < stopped_at - 100,
+           f"back at {back_at}, not below {stopped_at - 100}")
+    expect_idle(panel, 0)
+
+
+@scenario
+def step(session, panel):
+    """A refused drive speed, then step moves both ways, each ended by the
+    controller's service request, with the window locked while it moves."""
+    del session
+    choose_style(panel, 1)
+    expect_idle(panel, 1)
+
+    # A drive speed of 0 is refused with its message, and nothing moves; the
+    # box's whole text is selected. (Where the keyboard focus goes is the
+    # focus scenario's.)
+    panel.type_into("txtSpeed", "0")
+    panel.click("btnMove(0)")
+    answer_message_box(panel, "駆動速度が不正です")
+    expect_equal("txtSpeed's selection", panel.selection("txtSpeed"), (0, 1))
+    expect_equal("status after the refusal", panel.status(), STOPPED)
+    expect_equal("position after the refusal", panel.position(), 0)
+    expect_idle(panel, 1)
+    panel.type_into("txtSpeed", "1000")
+
+    panel.type_into("txtStep", "3000")
+    release_and_await(panel, "btnMove(0)", start=0, end=3000, end_status=STOPPED)
+    panel.type_into("txtStep", "1000")
+    release_and_await(panel, "btnMove(1)", start=3000, end=2000, end_status=STOPPED)
+
+
+@scenario
+def origin(session, panel):
+    """An origin return (ORG 1) after a step move away from the origin."""
+    del session
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "1000")
+    release_and_await(panel, "btnMove(0)", start=0, end=1000, end_status=STOPPED)
+
+    choose_style(panel, 2)
+    wait_until("both move buttons reading 原点復帰開始",
+               lambda: panel.caption("btnMove(0)") == panel.caption("btnMove(1)") == "原点復帰開始",
+               5)
+    expect(panel.enabled("cmbOrg") and not panel.enabled("txtStep"),
+           "the origin-return style did not enable cmbOrg alone")
+    expect_equal("cmbOrg", panel.text("cmbOrg"), "ORG 1")
+    release_and_await(panel, "btnMove(1)", start=1000, end=0, end_status=ORIGIN)
+
+
+def locked_and_moving(panel):
+    return not enabled_of(panel) and panel.status() == MOVING and panel.position()
+
+
+@scenario
+def stop(session, panel):
+    """Stop clicked while a slow step move is awaited."""
+    del session
+    choose_style(panel, 1)
+    panel.type_into("txtSpeed", "500")
+    panel.type_into("txtStep", "4000")  # 8 s at 500 pps
+    panel.click("btnMove(0)")
+    wait_until("the step move running in a locked window",
+                          lambda: locked_and_moving(panel), 10)
+    panel.click("btnStop")
+    wait_until("the window unlocking after Stop", lambda: enabled_of(panel) == ALL_LOCKABLE, 5)
+    expect_equal("status after Stop", panel.status(), STOPPED)
+    stopped_at = panel.position()
+    expect(stopped_at is not None and 0 < stopped_at < 4000,
+           f"after Stop the position is {stopped_at}, not between 0 and 4000")
+
+    # The axis is at rest: a step of 1000 from there ends 1000 further on (a
+    # controller still busy with the first move would refuse it).
+    panel.type_into("txtSpeed", "1000")
+    panel.type_into("txtStep", "1000")
+    release_and_await(panel, "btnMove(0)", start=stopped_at, end=stopped_at + 1000,
+                      end_status=STOPPED)
+
+
+@scenario
+def close(session, panel):
+    """The close box refused while a step move is awaited, accepted after."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    close_box = session.close_box(window)
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "2500")  # about 2.7 s
+    panel.click("btnMove(0)")
+    at_click = wait_until("the step move running in a locked window",
+                          lambda: locked_and_moving(panel), 10)
+    panel.click_at(*close_box)
+
+    def going_on():
+        expect(session.program.poll() is None,
+               "the program ended: the close box was accepted during the wait")
+        expect(window in session.client_windows(),
+               "the window left the screen: the close box was accepted during the wait")
+        return (panel.position() or 0) >= at_click + 300
+
+    wait_until("the move going on after the close box", going_on, 10)
+    expect_equal("controls enabled after the close box", enabled_of(panel), set())
+
+    wait_until("the move's end", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+    expect_equal("status after the move", panel.status(), STOPPED)
+    expect_equal("position after the move", panel.position(), 2500)
+    expect(session.program.poll() is None, "the program ended")
+
+    # The same place again: what was refused was the close box.
+    panel.click_at(*close_box)
+    expect_program_ends(session, window)
+
+
+@scenario
+def preset(session, panel):
+    """The position preset through its dialog: a refused value and its
+    message, an accepted one, and a cancelled second opening."""
+    dialog_title = "ポジション入力"
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog dlgSetPosition", lambda: panel.top_level("dlgSetPosition"), 10)
+    window = program_window(session, dialog_title)
+    expect_window_properties(session, window, dialog_title, (194, 81), (522, 616))
+
+    field = panel.find(dialog, "txtNewPosition")
+    ok = panel.find(dialog, "OKButton")
+    cancel = panel.find(dialog, "CancelButton")
+    expect(None not in (field, ok, cancel),
+           "the dialog lacks txtNewPosition, OKButton or CancelButton")
+    expect_equal("txtNewPosition at opening", panel.text(field), "0")
+    expect_equal("OKButton's caption", ok.description, "OK")
+    expect_equal("CancelButton's caption", cancel.description, "ｷｬﾝｾﾙ")
+
+    panel.type_into(field, "10000000")
+    panel.click(ok)
+    answer_message_box(panel, "ポジションの入力が間違っています。")
+    expect(panel.top_level("dlgSetPosition") is not None, "the dialog closed on a refused value")
+    expect_whole_text_selected(panel, field, "10000000")
+    expect_equal("position after the refusal", panel.position(), 0)
+
+    # The refused text is selected and holds the focus: typing replaces it.
+    panel.type_keys("-1234")
+    wait_until("txtNewPosition showing -1234", lambda: panel.text(field) == "-1234", 5)
+    panel.click(ok)
+    wait_until("the dialog closing", lambda: panel.top_level("dlgSetPosition") is None, 10)
+    wait_until("the preset position shown", lambda: panel.position() == -1234, 5)
+    expect_equal("status after the preset", panel.status(), STOPPED)
+
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog opening again", lambda: panel.top_level("dlgSetPosition"), 10)
+    field = panel.find(dialog, "txtNewPosition")
+    expect_equal("txtNewPosition at the second opening", panel.text(field), "0")
+    panel.type_into(field, "55")
+    panel.click(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing on Cancel", lambda: panel.top_level("dlgSetPosition") is None,
+               10)
+    expect_equal("position after Cancel", panel.position(), -1234)
+
+
+@scenario
+def focus(session, panel):
+    """Where the keys go: into the main window at start, back into the
+    refused box after its message, into the dialog while it is open, and
+    into the main window again after it. Every point is checked; a miss is
+    put right by a click, as the operator would, and reported at the end."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    misses = []
+
+    def check(what, probe, put_right):
+        try:
+            wait_until(what, probe, 3)
+        except Failure as miss:
+            misses.append(str(miss))
+            put_right()
+
+    # At start the window is the active one, the focus on the first control
+    # of the tab order.
+    check("the main window active at start", lambda: panel.active(panel.window),
+          lambda: panel.click_at(*session.title_bar(window)))
+    check("the focus on btnMove(1) at start", lambda: panel.focused("btnMove(1)"),
+          lambda: None)
+
+    # After a refused number's message the operator types straight over the
+    # selected text.
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "1.5")
+    panel.click("btnMove(0)")
+    answer_message_box(panel, "移動量が不正です")
+    check("the main window active again after the message", lambda: panel.active(panel.window),
+          lambda: panel.click_at(*session.title_bar(window)))
+    check("the focus in txtStep after the message", lambda: panel.focused("txtStep"),
+          lambda: panel.click("txtStep"))
+    expect_equal("txtStep's selection after the message", panel.selection("txtStep"), (0, 3))
+    panel.type_keys("20")
+    check("the keys typed after the message replacing txtStep's text",
+          lambda: panel.text("txtStep") == "20", lambda: None)
+
+    # The dialog opens active, the focus on OK; after it the main window is
+    # the active one again.
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog dlgSetPosition", lambda: panel.top_level("dlgSetPosition"), 10)
+    ok = panel.find(dialog, "OKButton")
+    check("the dialog active with the focus on OKButton", lambda: panel.focused(ok),
+          lambda: None)
+    panel.click(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing", lambda: panel.top_level("dlgSetPosition") is None, 10)
+    check("the main window active again after the dialog", lambda: panel.active(panel.window),
+          lambda: None)
+
+    expect(not misses, "the keyboard focus is not where it belongs:\n  " + "\n  ".join(misses))
+
+
+@scenario
+def no_driver(session, panel):
+    """kerrow-control with no driver library on the search path."""
+    expect_equal("status", panel.status(), CONNECT_ERROR)
+    expect_equal("position", panel.text("txtPosition"), "")
+    wait_until("the line on standard error naming the files tried",
+               lambda: "libgpib.so.0" in session.program_output(), 5)
+
+
+# ---- running one
+
+class Interrupted(Exception):
+    pass
+
+
+def _interrupted(signum, frame):
+    del frame
+    raise Interrupted(f"signal {signum}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--driver-dir", help="first folder of the loader's search path")
+    parser.add_argument("--limit", type=int, default=100, help="seconds for the whole run")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+
+    missing = e2e.missing_tools()
+    if missing:
+        print("cannot run here, missing: " + ", ".join(missing), file=sys.stderr)
+        # In CI the suite must run: a missing tool is a failure there.
+        return 1 if os.environ.get("CI") == "true" else e2e.SKIP
+
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(signum, _interrupted)
+    signal.alarm(args.limit)
+
+    if args.scenario == "no_driver" and e2e.system_has_library("libgpib.so.0"):
+        print("cannot run here: the system has a libgpib.so.0 of its own", file=sys.stderr)
+        return e2e.SKIP
+
+    extra_env = {}
+    if args.driver_dir:
+        extra_env["LD_LIBRARY_PATH"] = os.path.abspath(args.driver_dir)
+    elif args.scenario == "no_driver":
+        extra_env["LD_LIBRARY_PATH"] = ""
+
+    began = time.monotonic()
+    session = e2e.Session()
+    try:
+        with session:
+            session.start()
+            e2e.trace(f"display {session.display}, buses and openbox up")
+            session.start_program([args.program], extra_env)
+            panel = e2e.Panel(session).attach()
+            if args.scenario != "no_driver":
+                wait_until("the panel showing 停止 at start",
+                           lambda: panel.status() == STOPPED, 10)
+            SCENARIOS[args.scenario](session, panel)
+    except Exception as error:  # noqa: BLE001  (every way of failing is reported the same)
+        if not isinstance(error, (Failure, Interrupted)):
+            traceback.print_exc()
+        print(f"FAILED {args.scenario}: {error}", file=sys.stderr)
+        output = session.program_output().strip()
+        if output:
+            print("program output:\n" + output[-2000:], file=sys.stderr)
+        return 1
+    print(f"{args.scenario}: passed in {time.monotonic() - began:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,441 @@
+// Every driver call of every operation failing in turn: ERR, a time-out, a
+// missing board, a controller that stops answering, a request line held by
+// another instrument, a controller whose polls never come back to 0. Each
+// row runs one operation on the real window and states what the operator
+// must see afterwards, where the device handle and the two flags stand, and
+// the exact calls that follow the failure (so that a retry shows).
+
+#include <QApplication>
+#include <QtTest>
+
+#include "fault_bench.h"
+#include "link/connection.h"
+#include "ui/panel_fixture.h"
+
+using kerrow::faults::Action;
+using kerrow::faults::Bench;
+using kerrow::faults::Fault;
+using kerrow::faults::Kind;
+using kerrow::faults::Nested;
+using kerrow::faults::Op;
+using kerrow::faults::Script;
+using kerrow::ui::KerrowControlTestAccess;
+
+Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Script)
+
+namespace {
+
+// Texts of the status box.
+const char* const kConnectError = "GPIB接続エラー";
+const char* const kNoDevice = "デバイスが見つかりません";
+const char* const kSendError = "ＧＰＩＢ送信エラー発生";
+const char* const kReceiveError = "ＧＰＩＢ受信エラー発生";
+const char* const kStopped = "停止";
+const char* const kInMotion = "動作中";
+
+// What the row expects besides the texts.
+enum Flag {
+  Device = 1,    // hDevice is not 0
+  Moving = 2,    // bMoving
+  StopReq = 4,   // bStopRequest
+  CloseOff = 8,  // btnClose disabled
+  Closed = 16,   // the window has closed
+  Ticking = 32,  // Timer1 ticks
+};
+
+QString W(const QString& command) { return "ibwrt(32,\"" + command + "\\r\\n\")"; }
+const QString kStatusRead = QStringLiteral("ibrd(32,4)");
+const QString kPositionRead = QStringLiteral("ibrd(32,256)");
+const QString kPass = QStringLiteral("ibwait(0,0)");
+const QString kPoll = QStringLiteral("ibrsp(32)");
+const QString kOffline = QStringLiteral("ibonl(32,0)");
+const QString kSleep = QStringLiteral("Sleep(20)");
+const QString kProbe = QStringLiteral("ibln(0,7,0)");
+
+QStringList Refresh(const QString& axis = QStringLiteral("X1")) {
+  return {W("%" + axis), kStatusRead, W("?" + axis), kPositionRead};
+}
+// A refresh on a bus where every call fails: the status query is not sent,
+// so its reply is not read; the position query's read decides.
+QStringList FailedRefresh(const QString& axis = QStringLiteral("X1")) {
+  return {W("%" + axis), W("?" + axis), kPositionRead};
+}
+QStringList Repeat(const QStringList& lines, int times) {
+  QStringList out;
+  for (int i = 0; i < times; ++i) out += lines;
+  return out;
+}
+
+// The start-up's calls: the refused open (0, -1), the open (0, 7), its
+// probe, the axis-select command and the refresh.
+const QStringList kRefusedOpen = {"ibconfig(0,7,0)", "ibdev(0,-1,0,11,1,0x140A)"};
+const QStringList kOpen = {"ibconfig(0,7,0)", "ibdev(0,7,0,11,1,0x140A)"};
+const QStringList kStartUp = kRefusedOpen + kOpen + QStringList{kProbe, W("X1")} + Refresh();
+
+const QString kStepMove = W("X1L100R200F1000P100UG");
+const QString kContinuousMove = W("X1L100R200F1000P9999999UG");
+const QString kOriginMode = W("MX1/10");
+const QString kOriginReturn = W("X1L100R200F1000O");
+const QString kStop = W("E");
+const QString kPreset = W("X1SL-5");
+
+Fault F(Kind kind, const char* call = "", int nth = 0) { return Fault{kind, call, nth}; }
+Fault Late(Kind kind, const char* call, int nth, int silentProbes) {
+  Fault f{kind, call, nth};
+  f.silentProbes = silentProbes;
+  return f;
+}
+Fault Long(Kind kind, int movePasses) {
+  Fault f{kind, "", 0};
+  f.movePasses = movePasses;
+  return f;
+}
+Fault Held(Kind kind) {
+  Fault f{kind, "", 0};
+  f.lineHeld = true;
+  return f;
+}
+Script StopAfter(int passes) { return {{passes, Action::Stop}}; }
+
+void Row(const char* name, Op op, const Fault& fault, const Script& script, const char* status,
+         const char* position, int flags, const QStringList& after, int timeouts = 0) {
+  QTest::newRow(name) << op << fault << script << QString::fromUtf8(status)
+                      << QString::fromUtf8(position) << bool(flags & Device) << bool(flags & Moving)
+                      << bool(flags & StopReq) << !(flags & CloseOff) << bool(flags & Closed)
+                      << bool(flags & Ticking) << after << timeouts;
+}
+
+}  // namespace
+
+class FaultTableTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void operationUnderFault_data();
+  void operationUnderFault();
+};
+
+void FaultTableTest::operationUnderFault_data() {
+  QTest::addColumn<Op>("op");
+  QTest::addColumn<Fault>("fault");
+  QTest::addColumn<Script>("script");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("position");
+  QTest::addColumn<bool>("device");
+  QTest::addColumn<bool>("moving");
+  QTest::addColumn<bool>("stopRequest");
+  QTest::addColumn<bool>("closeEnabled");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<bool>("ticking");
+  QTest::addColumn<QStringList>("after");
+  QTest::addColumn<int>("timeouts");
+
+  const Script none;
+  const QStringList nothing;
+  const Kind Err = Kind::Err;
+  const Kind Timeout = Kind::Timeout;
+
+  // ---- start-up: the opens (0, -1) and (0, 7), the axis, the refresh
+  Row("start-up", Op::StartUp, F(Kind::None), none, kStopped, "1500", Device, kStartUp);
+  Row("start-up, ibconfig #1 ERR", Op::StartUp, F(Err, "ibconfig", 1), none, kStopped, "1500",
+      Device, kStartUp.mid(1));
+  Row("start-up, ibdev #1 ERR", Op::StartUp, F(Err, "ibdev", 1), none, kStopped, "1500", Device,
+      kStartUp.mid(2));
+  Row("start-up, ibconfig #2 ERR", Op::StartUp, F(Err, "ibconfig", 2), none, kStopped, "1500",
+      Device, kStartUp.mid(3));
+  Row("start-up, ibdev #2 ERR", Op::StartUp, F(Err, "ibdev", 2), none, kConnectError, "", 0,
+      nothing);
+  Row("start-up, no board 0", Op::StartUp, F(Kind::NoBoard, "ibdev", 2), none, kConnectError, "", 0,
+      nothing);
+  Row("start-up, ibln #1 ERR", Op::StartUp, F(Err, "ibln", 1), none, kStopped, "1500", Device,
+      QStringList{kSleep, kProbe, W("X1")} + Refresh());
+  Row("start-up, every ibln ERR", Op::StartUp, F(Err, "ibln", -1), none, kNoDevice, "", 0,
+      {kSleep, kOffline});
+  Row("start-up, ibln #10 ERR as the listener comes up", Op::StartUp, Late(Err, "ibln", 10, 9),
+      none, kNoDevice, "", 0, {kSleep, kOffline});
+  Row("start-up, nothing at address 7", Op::StartUp, F(Kind::NoDevice, "ibln", 10), none, kNoDevice,
+      "", 0, {kSleep, kOffline});
+  Row("start-up, axis select ibwrt #1 ERR", Op::StartUp, F(Err, "ibwrt", 1), none, kStopped, "1500",
+      Device, Refresh());
+  Row("start-up, status query ibwrt #2 ERR", Op::StartUp, F(Err, "ibwrt", 2), none, kSendError,
+      "1500", Device, {W("?X1"), kPositionRead});
+  Row("start-up, status query ibwrt #2 time-out", Op::StartUp, F(Timeout, "ibwrt", 2), none,
+      kSendError, "1500", Device, {W("?X1"), kPositionRead}, 1);
+  Row("start-up, status reply ibrd #1 time-out", Op::StartUp, F(Timeout, "ibrd", 1), none,
+      kReceiveError, "1500", Device, {W("?X1"), kPositionRead}, 1);
+  Row("start-up, status reply ibrd #1 ERR", Op::StartUp, F(Err, "ibrd", 1), none, kReceiveError,
+      "1500", Device, {W("?X1"), kPositionRead});
+  Row("start-up, position query ibwrt #3 ERR", Op::StartUp, F(Err, "ibwrt", 3), none, kStopped, "0",
+      Device, {kPositionRead}, 1);
+  Row("start-up, position reply ibrd #2 time-out", Op::StartUp, F(Timeout, "ibrd", 2), none,
+      kStopped, "0", Device, nothing, 1);
+  Row("start-up, controller never answers", Op::StartUp, F(Kind::StopsAnswering), none,
+      kReceiveError, "0", Device, kStartUp, 2);
+
+  // ---- axis change: the axis-select command, the refresh
+  const QStringList axisZ = QStringList{W("Z1")} + Refresh("Z1");
+  Row("axis", Op::AxisChange, F(Kind::None), none, kStopped, "1500", Device, axisZ);
+  Row("axis, select ibwrt #1 ERR", Op::AxisChange, F(Err, "ibwrt", 1), none, kStopped, "1500",
+      Device, Refresh("Z1"));
+  Row("axis, status query ibwrt #2 ERR", Op::AxisChange, F(Err, "ibwrt", 2), none, kSendError,
+      "1500", Device, {W("?Z1"), kPositionRead});
+  Row("axis, status query ibwrt #2 time-out", Op::AxisChange, F(Timeout, "ibwrt", 2), none,
+      kSendError, "1500", Device, {W("?Z1"), kPositionRead}, 1);
+  Row("axis, status reply ibrd #1 time-out", Op::AxisChange, F(Timeout, "ibrd", 1), none,
+      kReceiveError, "1500", Device, {W("?Z1"), kPositionRead}, 1);
+  Row("axis, position query ibwrt #3 time-out", Op::AxisChange, F(Timeout, "ibwrt", 3), none,
+      kStopped, "0", Device, {kPositionRead}, 2);
+  Row("axis, position reply ibrd #2 ERR", Op::AxisChange, F(Err, "ibrd", 2), none, kStopped, "0",
+      Device, nothing);
+  Row("axis, controller stops answering", Op::AxisChange, F(Kind::StopsAnswering), none,
+      kReceiveError, "0", Device, axisZ, 2);
+  Row("axis, board gone", Op::AxisChange, F(Kind::BoardGone), none, kSendError, "0", Device,
+      QStringList{W("Z1")} + FailedRefresh("Z1"));
+  Row("axis, nothing at address 7", Op::AxisChange, F(Kind::NoDevice), none, kNoDevice, "", 0,
+      nothing);
+  Row("axis, no board 0", Op::AxisChange, F(Kind::NoBoard), none, kConnectError, "", 0, nothing);
+
+  // ---- one tick of the refresh
+  Row("tick", Op::RefreshTick, F(Kind::None), none, kStopped, "1500", Device, Refresh());
+  Row("tick, status query ibwrt #1 ERR", Op::RefreshTick, F(Err, "ibwrt", 1), none, kSendError,
+      "1500", Device, {W("?X1"), kPositionRead});
+  Row("tick, status query ibwrt #1 time-out", Op::RefreshTick, F(Timeout, "ibwrt", 1), none,
+      kSendError, "1500", Device, {W("?X1"), kPositionRead}, 1);
+  Row("tick, status reply ibrd #1 time-out", Op::RefreshTick, F(Timeout, "ibrd", 1), none,
+      kReceiveError, "1500", Device, {W("?X1"), kPositionRead}, 1);
+  Row("tick, status reply ibrd #1 ERR", Op::RefreshTick, F(Err, "ibrd", 1), none, kReceiveError,
+      "1500", Device, {W("?X1"), kPositionRead});
+  Row("tick, position query ibwrt #2 ERR", Op::RefreshTick, F(Err, "ibwrt", 2), none, kStopped, "0",
+      Device, {kPositionRead}, 1);
+  Row("tick, position reply ibrd #2 time-out", Op::RefreshTick, F(Timeout, "ibrd", 2), none,
+      kStopped, "0", Device, nothing, 1);
+  Row("tick, position reply ibrd #2 ERR", Op::RefreshTick, F(Err, "ibrd", 2), none, kStopped, "0",
+      Device, nothing);
+  Row("tick, controller stops answering", Op::RefreshTick, F(Kind::StopsAnswering), none,
+      kReceiveError, "0", Device, Refresh(), 2);
+  Row("tick, board gone", Op::RefreshTick, F(Kind::BoardGone), none, kSendError, "0", Device,
+      FailedRefresh());
+  Row("tick, nothing at address 7", Op::RefreshTick, F(Kind::NoDevice), none, kSendError, "0", 0,
+      nothing);
+
+  // ---- Stop during a continuous move
+  const QStringList stop = QStringList{kStop} + Refresh();
+  Row("stop", Op::Stop, F(Kind::None), none, kStopped, "1540", Device | StopReq, stop);
+  Row("stop, stop command ibwrt #1 ERR", Op::Stop, F(Err, "ibwrt", 1), none, kInMotion, "1540",
+      Device | StopReq, Refresh());
+  Row("stop, stop command ibwrt #1 time-out", Op::Stop, F(Timeout, "ibwrt", 1), none, kInMotion,
+      "1540", Device | StopReq, Refresh(), 1);
+  Row("stop, status query ibwrt #2 ERR", Op::Stop, F(Err, "ibwrt", 2), none, kSendError, "1540",
+      Device | StopReq, {W("?X1"), kPositionRead});
+  Row("stop, status reply ibrd #1 time-out", Op::Stop, F(Timeout, "ibrd", 1), none, kReceiveError,
+      "1540", Device | StopReq, {W("?X1"), kPositionRead}, 1);
+  Row("stop, controller stops answering", Op::Stop, F(Kind::StopsAnswering), none, kReceiveError,
+      "0", Device | StopReq, stop, 2);
+  Row("stop, board gone", Op::Stop, F(Kind::BoardGone), none, kSendError, "0", Device | StopReq,
+      QStringList{kStop} + FailedRefresh());
+  Row("stop, nothing at address 7", Op::Stop, F(Kind::NoDevice), none, kSendError, "0", StopReq,
+      nothing);
+
+  // ---- continuous move: press (ClearSrq, the move, the 50 ms refresh), release (Stop)
+  const QStringList press = {kPoll, kContinuousMove};
+  Row("continuous press", Op::ContinuousPress, F(Kind::None), none, kStopped, "1500",
+      Device | Ticking, press);
+  Row("continuous press, ibrsp #1 time-out", Op::ContinuousPress, F(Timeout, "ibrsp", 1), none,
+      kStopped, "1500", Device | Ticking, {kContinuousMove}, 1);
+  Row("continuous press, ibrsp #1 ERR", Op::ContinuousPress, F(Err, "ibrsp", 1), none, kStopped,
+      "1500", Device | Ticking, {kContinuousMove});
+  Row("continuous press, move ibwrt #1 ERR", Op::ContinuousPress, F(Err, "ibwrt", 1), none,
+      kStopped, "1500", Device | Ticking, nothing);
+  Row("continuous press, move ibwrt #1 time-out", Op::ContinuousPress, F(Timeout, "ibwrt", 1), none,
+      kStopped, "1500", Device | Ticking, nothing, 1);
+  Row("continuous press, polls never 0", Op::ContinuousPress, F(Kind::PollsNeverZero), none,
+      kStopped, "1500", Device | Ticking,
+      Repeat({kPoll}, kerrow::link::kMaxClearPolls) + QStringList{kContinuousMove});
+  Row("continuous press, request line held by another", Op::ContinuousPress,
+      F(Kind::SrqHeldByOther), none, kStopped, "1500", Device | Ticking, press);
+  Row("continuous press, controller stops answering", Op::ContinuousPress, F(Kind::StopsAnswering),
+      none, kStopped, "1500", Device | Ticking, press, 1);
+  Row("continuous press, board gone", Op::ContinuousPress, F(Kind::BoardGone), none, kStopped,
+      "1500", Device | Ticking, press);
+  Row("continuous press, nothing at address 7", Op::ContinuousPress, F(Kind::NoDevice), none,
+      kNoDevice, "", Ticking, nothing);
+  Row("continuous release", Op::ContinuousRelease, F(Kind::None), none, kStopped, "1540",
+      Device | StopReq, stop);
+  Row("continuous release, stop command ibwrt #1 ERR", Op::ContinuousRelease, F(Err, "ibwrt", 1),
+      none, kInMotion, "1540", Device | StopReq, Refresh());
+  Row("continuous release, controller stops answering", Op::ContinuousRelease,
+      F(Kind::StopsAnswering), none, kReceiveError, "0", Device | StopReq, stop, 2);
+  Row("continuous release, nothing at address 7", Op::ContinuousRelease, F(Kind::NoDevice), none,
+      kSendError, "0", StopReq, nothing);
+
+  // ---- step move: press (ClearSrq), release (the move, the wait, the last refresh)
+  Row("step press", Op::StepPress, F(Kind::None), none, kStopped, "1500", Device, {kPoll});
+  Row("step press, ibrsp #1 time-out", Op::StepPress, F(Timeout, "ibrsp", 1), none, kStopped,
+      "1500", Device, nothing, 1);
+  Row("step press, polls never 0", Op::StepPress, F(Kind::PollsNeverZero), none, kStopped, "1500",
+      Device, Repeat({kPoll}, kerrow::link::kMaxClearPolls));
+  Row("step press, board gone", Op::StepPress, F(Kind::BoardGone), none, kStopped, "1500", Device,
+      {kPoll});
+  Row("step press, nothing at address 7", Op::StepPress, F(Kind::NoDevice), none, kNoDevice, "", 0,
+      nothing);
+
+  const QStringList stepWait = QStringList{kStepMove, kPass, kPass, kPass, kPoll} + Refresh();
+  Row("step release", Op::StepRelease, F(Kind::None), none, kStopped, "1600", Device, stepWait);
+  Row("step release, move ibwrt #1 ERR, Stop", Op::StepRelease, F(Err, "ibwrt", 1), StopAfter(3),
+      kStopped, "1500", Device | StopReq,
+      QStringList{kPass, kPass, kPass, kStop} + Refresh() + Refresh());
+  Row("step release, ibwait #1 ERR", Op::StepRelease, F(Err, "ibwait", 1), none, kInMotion, "1540",
+      Device, Refresh());
+  Row("step release, board gone after ibwait #2", Op::StepRelease, F(Kind::BoardGone, "ibwait", 2),
+      none, kSendError, "0", Device, QStringList{kPass} + FailedRefresh());
+  Row("step release, ibrsp #1 time-out", Op::StepRelease, F(Timeout, "ibrsp", 1), none, kStopped,
+      "1600", Device, QStringList{kPass, kPoll} + Refresh(), 1);
+  Row("step release, ibrsp #1 ERR", Op::StepRelease, F(Err, "ibrsp", 1), none, kStopped, "1600",
+      Device, QStringList{kPass, kPoll} + Refresh());
+  Row("step release, controller stops answering after ibwait #1, tick, Stop", Op::StepRelease,
+      F(Kind::StopsAnswering, "ibwait", 1), Script{{2, Action::Tick}, {4, Action::Stop}},
+      kReceiveError, "0", Device | StopReq,
+      QStringList{kPass} + Refresh() + QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 6);
+  Row("step release, request line held by another", Op::StepRelease, F(Kind::SrqHeldByOther), none,
+      kStopped, "1600", Device, QStringList{kStepMove} + Repeat({kPass, kPoll}, 3) + Refresh());
+  Row("step release, request line held by another, Stop", Op::StepRelease,
+      Long(Kind::SrqHeldByOther, 100), StopAfter(4), kStopped, "1540", Device | StopReq,
+      QStringList{kStepMove} + Repeat({kPass, kPoll}, 4) + QStringList{kStop} + Refresh() +
+          Refresh());
+  Row("step release, polls never 0", Op::StepRelease, F(Kind::PollsNeverZero), none, kStopped,
+      "1600", Device, stepWait);
+  Row("step release, close box in the wait", Op::StepRelease, F(Kind::None),
+      Script{{1, Action::CloseBox}}, kStopped, "1600", Device, stepWait);
+  Row("step release, btnClose in the wait", Op::StepRelease, F(Kind::None),
+      Script{{1, Action::CloseButton}}, kStopped, "1600", Device, stepWait);
+  Row("step release, board gone", Op::StepRelease, F(Kind::BoardGone), none, kSendError, "0",
+      Device, QStringList{kStepMove, kPass} + FailedRefresh());
+  Row("step release, nothing at address 7, Stop", Op::StepRelease, F(Kind::NoDevice), StopAfter(3),
+      kSendError, "0", StopReq, {kPass, kPass, kPass});
+  // The wait's poll does not look at hDevice: with none open it polls ud 0.
+  Row("step release, nothing at address 7, line held by another, Stop", Op::StepRelease,
+      Held(Kind::NoDevice), StopAfter(3), kSendError, "0", StopReq,
+      Repeat({kPass, QStringLiteral("ibrsp(0)")}, 3));
+  Row("step release, no board 0", Op::StepRelease, F(Kind::NoBoard), none, kSendError, "0", 0,
+      {kPass});
+
+  // ---- origin return: release (the mode, the return, the wait, the last refresh)
+  Row("origin release", Op::OriginRelease, F(Kind::None), none, kStopped, "1600", Device,
+      QStringList{kOriginMode, kOriginReturn, kPass, kPass, kPass, kPoll} + Refresh());
+  Row("origin release, mode ibwrt #1 ERR", Op::OriginRelease, F(Err, "ibwrt", 1), none, kStopped,
+      "1600", Device, QStringList{kOriginReturn, kPass, kPass, kPass, kPoll} + Refresh());
+  Row("origin release, return ibwrt #2 time-out, Stop", Op::OriginRelease, F(Timeout, "ibwrt", 2),
+      StopAfter(2), kStopped, "1500", Device | StopReq,
+      QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 1);
+  Row("origin release, ibwait #3 ERR with the request pending", Op::OriginRelease,
+      F(Err, "ibwait", 3), none, kStopped, "1600", Device, Refresh());
+  Row("origin release, controller stops answering, Stop", Op::OriginRelease,
+      F(Kind::StopsAnswering, "ibwrt", 2), StopAfter(2), kReceiveError, "0", Device | StopReq,
+      QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 4);
+  Row("origin release, nothing at address 7, Stop", Op::OriginRelease, F(Kind::NoDevice),
+      StopAfter(2), kSendError, "0", StopReq, {kPass, kPass});
+
+  // ---- the preset: "-5" typed, OK, the preset command, the refresh
+  Row("preset", Op::PresetOk, F(Kind::None), none, kStopped, "-5", Device,
+      QStringList{kPreset} + Refresh());
+  Row("preset, preset ibwrt #1 ERR", Op::PresetOk, F(Err, "ibwrt", 1), none, kStopped, "1500",
+      Device, Refresh());
+  Row("preset, status query ibwrt #2 ERR", Op::PresetOk, F(Err, "ibwrt", 2), none, kSendError, "-5",
+      Device, {W("?X1"), kPositionRead});
+  Row("preset, status reply ibrd #1 time-out", Op::PresetOk, F(Timeout, "ibrd", 1), none,
+      kReceiveError, "-5", Device, {W("?X1"), kPositionRead}, 1);
+  Row("preset, position reply ibrd #2 time-out", Op::PresetOk, F(Timeout, "ibrd", 2), none,
+      kStopped, "0", Device, nothing, 1);
+  Row("preset, controller stops answering", Op::PresetOk, F(Kind::StopsAnswering), none,
+      kReceiveError, "0", Device, QStringList{kPreset} + Refresh(), 2);
+  Row("preset, board gone", Op::PresetOk, F(Kind::BoardGone), none, kSendError, "0", Device,
+      QStringList{kPreset} + FailedRefresh());
+  Row("preset, nothing at address 7", Op::PresetOk, F(Kind::NoDevice), none, kNoDevice, "", 0,
+      nothing);
+
+  // ---- closing: btnClose (Stop, then the closing check), the close box
+  const QStringList closeButton = stop + QStringList{kOffline};
+  Row("btnClose", Op::CloseButton, F(Kind::None), none, kStopped, "1500", StopReq | Closed,
+      closeButton);
+  Row("btnClose, stop command ibwrt #1 ERR", Op::CloseButton, F(Err, "ibwrt", 1), none, kStopped,
+      "1500", StopReq | Closed, Refresh() + QStringList{kOffline});
+  Row("btnClose, ibonl #1 ERR", Op::CloseButton, F(Err, "ibonl", 1), none, kStopped, "1500",
+      StopReq | Closed, nothing);
+  Row("btnClose, controller stops answering", Op::CloseButton, F(Kind::StopsAnswering), none,
+      kReceiveError, "0", StopReq | Closed, closeButton, 2);
+  Row("btnClose, board gone", Op::CloseButton, F(Kind::BoardGone), none, kSendError, "0",
+      StopReq | Closed, QStringList{kStop} + FailedRefresh() + QStringList{kOffline});
+  Row("btnClose, nothing at address 7", Op::CloseButton, F(Kind::NoDevice), none, kSendError, "0",
+      StopReq | Closed, nothing);
+  Row("close box", Op::CloseBox, F(Kind::None), none, kStopped, "1500", Closed, {kOffline});
+  Row("close box, ibonl #1 ERR", Op::CloseBox, F(Err, "ibonl", 1), none, kStopped, "1500", Closed,
+      nothing);
+  Row("close box, board gone", Op::CloseBox, F(Kind::BoardGone), none, kStopped, "1500", Closed,
+      {kOffline});
+  Row("close box, nothing at address 7", Op::CloseBox, F(Kind::NoDevice), none, kNoDevice, "",
+      Closed, nothing);
+}
+
+void FaultTableTest::operationUnderFault() {
+  QFETCH(Op, op);
+  QFETCH(Fault, fault);
+  QFETCH(Script, script);
+  QFETCH(QString, status);
+  QFETCH(QString, position);
+  QFETCH(bool, device);
+  QFETCH(bool, moving);
+  QFETCH(bool, stopRequest);
+  QFETCH(bool, closeEnabled);
+  QFETCH(bool, closed);
+  QFETCH(bool, ticking);
+  QFETCH(QStringList, after);
+  QFETCH(int, timeouts);
+
+  Bench bench(fault, script);
+  bench.prepare(op);
+  if (QTest::currentTestFailed()) return;
+  bench.run(op);
+
+  // It came back by itself, not by a watchdog.
+  QVERIFY2(!bench.watchdogFired(), "the operation hung until the watchdog ended it");
+  QVERIFY2(!bench.overran(), "the operation kept calling the driver until the watchdog ended it");
+  // The settings are valid: no check may refuse them.
+  QCOMPARE(bench.messages(), QStringList());
+
+  QCOMPARE(bench.after(), after);
+  QCOMPARE(bench.timeouts(), timeouts);
+  QCOMPARE(bench.text("txtStatus"), status);
+  QCOMPARE(bench.text("txtPosition"), position);
+  kerrow::ui::KerrowControl& window = *bench.window();
+  QCOMPARE(window.hDevice() != 0, device);
+  QCOMPARE(KerrowControlTestAccess::bMoving(window), moving);
+  QCOMPARE(KerrowControlTestAccess::bStopRequest(window), stopRequest);
+  QCOMPARE(bench.enabled("btnClose"), closeEnabled);
+  QCOMPARE(bench.closed(), closed);
+  QCOMPARE(bench.timerTicking(), ticking);
+  // Never more than the one device open, and only while hDevice names it.
+  if (fault.kind != Kind::BoardGone && fault.call != "ibonl") {
+    QCOMPARE(int(bench.driver().openHandleCount()), device ? 1 : 0);
+    if (device) QVERIFY(bench.driver().isOpen(window.hDevice()));
+  }
+  // In the wait the window was locked, Stop usable, the refresh ticking;
+  // after it the controls are back.
+  if (op == Op::StepRelease || op == Op::OriginRelease) {
+    const kerrow::faults::InWait& inWait = bench.inWait();
+    QVERIFY(inWait.seen);
+    QVERIFY(inWait.moving);
+    QVERIFY(!inWait.closeEnabled);
+    QVERIFY(!inWait.moveEnabled);
+    QVERIFY(inWait.stopEnabled);
+    QVERIFY(inWait.ticking);
+    QCOMPARE(inWait.interval, 200);
+    QVERIFY(bench.enabled("btnMove_0"));
+    QVERIFY(bench.enabled("cmbAxis"));
+    QVERIFY(bench.enabled("btnSetPosition"));
+  }
+}
+
+QTEST_MAIN(FaultTableTest)
+#include "fault_table_test.moc"

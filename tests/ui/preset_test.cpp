@@ -1,0 +1,395 @@
+// The position preset: dlgSetPosition, its modal show from btnSetPosition,
+// the accepted and refused values, Cancel and the close box, and a new "0"
+// at every opening.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+
+#include "panel_fixture.h"
+#include "ui/control_layout.h"
+#include "ui/set_position_dialog.h"
+
+using kerrow::ui::dlgSetPosition;
+using kerrow::ui::KerrowControl;
+using kerrow::ui::TwipsToPixels;
+using namespace kerrow::ui::testing;
+
+using DialogAct = std::function<void(dlgSetPosition&)>;
+Q_DECLARE_METATYPE(DialogAct)
+
+namespace {
+
+const std::string kStopped("\x00\x80", 2);
+
+QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
+
+const QString kRefused = QString::fromUtf8("ポジションの入力が間違っています。");
+
+void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The ways a dialog is closed without OK.
+void ByCancel(dlgSetPosition& dialog) { Click(dialog.CancelButton); }
+void ByCloseBox(dlgSetPosition& dialog) { dialog.windowHandle()->close(); }
+void ByProgram(dlgSetPosition& dialog) { dialog.close(); }
+
+struct PresetPanel {
+  Panel panel;
+
+  bool start(bool device = true) {
+    if (device) ControllerAt7(panel.driver, kStopped, "0");
+    KerrowControl& window = panel.start();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    panel.driver.clearCalls();
+    return true;
+  }
+  QPushButton* presetButton() const { return panel.control<QPushButton>("btnSetPosition"); }
+
+  // Clicks btnSetPosition and runs `act` on the dialog once it is up.
+  std::shared_ptr<ModalWatch> open(const std::function<void(dlgSetPosition&)>& act) {
+    auto watch = WhenModal<dlgSetPosition>(act);
+    Click(presetButton());
+    return watch;
+  }
+};
+
+}  // namespace
+
+class PresetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void noDeviceOpen();
+  void dialogAtOpening();
+  void accepted_data();
+  void accepted();
+  void refused_data();
+  void refused();
+  void closedWithoutOk_data();
+  void closedWithoutOk();
+  void keysThatDoNothing();
+  void opensWithZeroEveryTime();
+  void realMessageBoxOverTheDialog();
+
+ private:
+  QLocale saved_;
+};
+
+void PresetTest::initTestCase() {
+  saved_ = QLocale();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void PresetTest::cleanupTestCase() { QLocale::setDefault(saved_); }
+
+void PresetTest::noDeviceOpen() {
+  PresetPanel p;
+  QVERIFY(p.start(false));
+  QCOMPARE(int(p.panel.window->hDevice()), 0);
+  auto watch = WhenModal<QWidget>([](QWidget& modal) { modal.close(); });
+
+  Click(p.presetButton());
+  // Had a dialog come up, the click would have run its modal loop, in which
+  // the watch closes it.
+  QVERIFY(!watch->acted);
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QVERIFY(p.panel.window->findChildren<dlgSetPosition*>().isEmpty());
+  QVERIFY(p.panel.calls().isEmpty());
+  watch->cancel();
+}
+
+void PresetTest::dialogAtOpening() {
+  PresetPanel p;
+  QVERIFY(p.start());
+  struct {
+    QString title;
+    QRect geometry;
+    QSize minimum;
+    QSize maximum;
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool owned = true;
+    QString text;
+    Qt::Alignment alignment;
+    QRect txtPlace, okPlace, cancelPlace;
+    QString okCaption, cancelCaption;
+    bool anyDefault = true;
+    QString focus;
+    QStringList tabOrder;
+    bool ok = true;
+  } seen;
+  QPointer<dlgSetPosition> opened;
+
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    opened = &dialog;
+    seen.title = dialog.windowTitle();
+    seen.geometry = dialog.geometry();
+    seen.minimum = dialog.minimumSize();
+    seen.maximum = dialog.maximumSize();
+    seen.flags = dialog.windowFlags();
+    seen.modality = dialog.windowModality();
+    seen.owned = dialog.parentWidget() != nullptr;
+    seen.text = dialog.txtNewPosition->text();
+    seen.alignment = dialog.txtNewPosition->alignment();
+    seen.txtPlace = dialog.txtNewPosition->geometry();
+    seen.okPlace = dialog.OKButton->geometry();
+    seen.cancelPlace = dialog.CancelButton->geometry();
+    seen.okCaption = dialog.OKButton->text();
+    seen.cancelCaption = dialog.CancelButton->text();
+    seen.anyDefault = dialog.OKButton->isDefault() || dialog.OKButton->autoDefault() ||
+                      dialog.CancelButton->isDefault() || dialog.CancelButton->autoDefault();
+    seen.focus = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
+    QWidget* w = dialog.OKButton;
+    for (int i = 0; i < 3; ++i, w = w->nextInFocusChain()) seen.tabOrder << w->objectName();
+    seen.ok = dialog.OK;
+    ByCancel(dialog);
+  });
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QCOMPARE(seen.title, QString::fromUtf8("ポジション入力"));
+  const auto twips = [](int l, int t, int w, int h) {
+    return QRect(TwipsToPixels(l), TwipsToPixels(t), TwipsToPixels(w), TwipsToPixels(h));
+  };
+  QCOMPARE(seen.geometry, twips(7830, 9240, 2910, 1215));
+  QCOMPARE(seen.minimum, seen.geometry.size());
+  QCOMPARE(seen.maximum, seen.geometry.size());
+  QVERIFY(seen.flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(seen.flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(seen.flags & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+  QVERIFY(!seen.owned);
+  QCOMPARE(seen.text, QStringLiteral("0"));
+  QCOMPARE(seen.alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  QCOMPARE(seen.txtPlace, twips(840, 240, 1335, 375));
+  QCOMPARE(seen.okPlace, twips(120, 720, 1215, 375));
+  QCOMPARE(seen.cancelPlace, twips(1560, 720, 1215, 375));
+  QCOMPARE(seen.okCaption, QStringLiteral("OK"));
+  QCOMPARE(seen.cancelCaption, QString::fromUtf8("ｷｬﾝｾﾙ"));
+  QVERIFY(!seen.anyDefault);
+  QCOMPARE(seen.focus, QStringLiteral("OKButton"));
+  QCOMPARE(seen.tabOrder, (QStringList{"OKButton", "CancelButton", "txtNewPosition"}));
+  QVERIFY(!seen.ok);
+  // Destroyed before the click returned.
+  QVERIFY(opened.isNull());
+}
+
+void PresetTest::accepted_data() {
+  QTest::addColumn<QString>("text");  // typed, or "untouched"
+  QTest::addColumn<QString>("command");
+  QTest::newRow("initial 0") << QString() << "X1S0";
+  QTest::newRow("-9999999") << "-9999999" << "X1SL-9999999";
+  QTest::newRow("9999999") << "9999999" << "X1S9999999";
+  QTest::newRow("-5") << "-5" << "X1SL-5";
+  QTest::newRow("5e-1 rounds to 0") << "5e-1" << "X1S0";
+  QTest::newRow("15e-1 rounds to 2") << "15e-1" << "X1S2";
+  QTest::newRow("25e-1 rounds to 2") << "25e-1" << "X1S2";
+  QTest::newRow("35e-1 rounds to 4") << "35e-1" << "X1S4";
+  QTest::newRow("-25e-1 rounds to -2") << "-25e-1" << "X1SL-2";
+  QTest::newRow("-5e-1 rounds to 0") << "-5e-1" << "X1S0";
+  QTest::newRow("blanks at both ends") << " 7 " << "X1S7";
+  QTest::newRow("&H10") << "&H10" << "X1S16";
+  QTest::newRow("1,000 presets 1") << "1,000" << "X1S1";
+}
+
+void PresetTest::accepted() {
+  QFETCH(QString, text);
+  QFETCH(QString, command);
+
+  PresetPanel p;
+  QVERIFY(p.start());
+  QueueRefresh(p.panel.driver, kStopped, "42");
+  bool okAtClose = false;
+  bool hiddenByOk = false;
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    if (!text.isNull()) {
+      dialog.txtNewPosition->setFocus();
+      dialog.txtNewPosition->selectAll();
+      QTest::keyClicks(dialog.txtNewPosition, text);
+    }
+    Click(dialog.OKButton);
+    okAtClose = dialog.OK;
+    hiddenByOk = !dialog.isVisible();
+  });
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QVERIFY(okAtClose);
+  QVERIFY(hiddenByOk);
+  // The preset command, then one refresh.
+  QCOMPARE(p.panel.calls(), QStringList{Write(command)} + RefreshCalls(32, "X1"));
+  QCOMPARE(p.panel.text("txtPosition"), QStringLiteral("42"));
+  QCOMPARE(p.panel.text("txtStatus"), QString::fromUtf8("停止"));
+  QVERIFY(p.panel.messages.isEmpty());
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void PresetTest::refused_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("empty") << "en" << "";
+  QTest::newRow("abc") << "en" << "abc";
+  QTest::newRow("1.5") << "en" << "1.5";
+  QTest::newRow("10000000") << "en" << "10000000";
+  QTest::newRow("-10000000") << "en" << "-10000000";
+  QTest::newRow("line feed") << "en" << "5\n";
+  QTest::newRow("full-width digit") << "en" << QString::fromUtf8("５");
+  QTest::newRow("1e400") << "en" << "1e400";
+  QTest::newRow("German 1,5") << "de" << "1,5";
+}
+
+void PresetTest::refused() {
+  QFETCH(QString, locale);
+  QFETCH(QString, text);
+
+  if (locale == "de") QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  PresetPanel p;
+  QVERIFY(p.start());
+  struct {
+    bool open = false;
+    bool ok = true;
+    QString messages;
+    bool focused = false;
+    QString selected;
+  } afterOk;
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    dialog.txtNewPosition->setText(text);
+    dialog.OKButton->setFocus();
+    Click(dialog.OKButton);
+    afterOk.open = dialog.isVisible();
+    afterOk.ok = dialog.OK;
+    afterOk.messages = p.panel.messages.join('|');
+    afterOk.focused = dialog.focusWidget() == dialog.txtNewPosition;
+    afterOk.selected = dialog.txtNewPosition->selectedText();
+    ByCancel(dialog);
+  });
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QVERIFY(afterOk.open);
+  QVERIFY(!afterOk.ok);
+  QCOMPARE(afterOk.messages, kRefused);
+  QVERIFY(afterOk.focused);
+  QCOMPARE(afterOk.selected, text);
+  // Cancelled afterwards: nothing was preset.
+  QVERIFY(p.panel.calls().isEmpty());
+}
+
+void PresetTest::closedWithoutOk_data() {
+  QTest::addColumn<DialogAct>("closing");
+  QTest::newRow("Cancel") << DialogAct(ByCancel);
+  QTest::newRow("close box") << DialogAct(ByCloseBox);
+  QTest::newRow("closed by the program") << DialogAct(ByProgram);
+}
+
+void PresetTest::closedWithoutOk() {
+  QFETCH(DialogAct, closing);
+
+  PresetPanel p;
+  QVERIFY(p.start());
+  const QString before = p.panel.text("txtPosition");
+  bool okAfter = true;
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    dialog.txtNewPosition->setText("123");
+    closing(dialog);
+    okAfter = dialog.OK;
+  });
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QVERIFY(!okAfter);
+  // No preset and no refresh.
+  QVERIFY(p.panel.calls().isEmpty());
+  QCOMPARE(p.panel.text("txtPosition"), before);
+  QVERIFY(p.panel.messages.isEmpty());
+  QVERIFY(p.panel.window->isVisible());
+}
+
+void PresetTest::keysThatDoNothing() {
+  // Neither button is the default or the cancel button: Enter on OK and
+  // Escape close nothing. Space presses the button with the focus.
+  PresetPanel p;
+  QVERIFY(p.start());
+  QueueRefresh(p.panel.driver, kStopped, "9");
+  bool openAfterKeys = false;
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    dialog.txtNewPosition->setText("9");
+    dialog.OKButton->setFocus();
+    QTest::keyClick(dialog.OKButton, Qt::Key_Return);
+    QTest::keyClick(dialog.OKButton, Qt::Key_Enter);
+    QTest::keyClick(dialog.txtNewPosition, Qt::Key_Return);
+    QTest::keyClick(dialog.OKButton, Qt::Key_Escape);
+    openAfterKeys = dialog.isVisible() && !dialog.OK;
+    QTest::keyClick(dialog.OKButton, Qt::Key_Space);
+  });
+  QVERIFY(watch->acted);
+  QVERIFY(openAfterKeys);
+  QVERIFY(!watch->leftOpen);
+  QCOMPARE(p.panel.calls(), QStringList{Write("X1S9")} + RefreshCalls(32, "X1"));
+}
+
+void PresetTest::opensWithZeroEveryTime() {
+  PresetPanel p;
+  QVERIFY(p.start());
+  QStringList seen;
+  const auto typeAnd = [&](const QString& text, bool ok) {
+    return [&seen, text, ok](dlgSetPosition& dialog) {
+      seen << dialog.txtNewPosition->text();
+      dialog.txtNewPosition->setText(text);
+      Click(ok ? dialog.OKButton : dialog.CancelButton);
+    };
+  };
+
+  QVERIFY(p.open(typeAnd("77", false))->acted);
+  QueueRefresh(p.panel.driver, kStopped, "55");
+  QVERIFY(p.open(typeAnd("55", true))->acted);
+  QVERIFY(p.open(typeAnd("abc", false))->acted);
+  QCOMPARE(seen, (QStringList{"0", "0", "0"}));
+  QCOMPARE(p.panel.calls(), QStringList{Write("X1S55")} + RefreshCalls(32, "X1"));
+}
+
+void PresetTest::realMessageBoxOverTheDialog() {
+  PresetPanel p;
+  QVERIFY(p.start());
+  p.panel.showRealMessages();
+  QString title;
+  QString text;
+  bool dialogOpenBehind = false;
+  std::shared_ptr<ModalWatch> boxWatch;
+  const auto watch = p.open([&](dlgSetPosition& dialog) {
+    dialog.txtNewPosition->setText("abc");
+    boxWatch = WhenModal<QMessageBox>([&](QMessageBox& box) {
+      title = box.windowTitle();
+      text = box.text();
+      dialogOpenBehind = dialog.isVisible();
+      QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Click(dialog.OKButton);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.OK);
+    ByCancel(dialog);
+  });
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QVERIFY(boxWatch && boxWatch->acted);
+  QVERIFY(!boxWatch->timedOut);
+  QCOMPARE(title, KerrowControl::MessageTitle());
+  QCOMPARE(text, kRefused);
+  QVERIFY(dialogOpenBehind);
+  QVERIFY(p.panel.calls().isEmpty());
+  QVERIFY(p.panel.window->isVisible());
+}
+
+QTEST_MAIN(PresetTest)
+#include "preset_test.moc"
