@@ -35,8 +35,11 @@ bool InkFits(const QRect& room, const QFontMetrics& metrics, const QString& text
 }  // namespace
 
 bool TextFits(const QWidget& control, const QString& text) {
+  return TextFits(control, text, control.fontMetrics());
+}
+
+bool TextFits(const QWidget& control, const QString& text, const QFontMetrics& metrics) {
   const QStyle* style = control.style();
-  const QFontMetrics metrics = control.fontMetrics();
 
   if (const auto* label = qobject_cast<const QLabel*>(&control)) {
     return Fits(label->contentsRect(), metrics, text);
@@ -44,12 +47,14 @@ bool TextFits(const QWidget& control, const QString& text) {
   if (const auto* option = qobject_cast<const QRadioButton*>(&control)) {
     QStyleOptionButton opt;
     opt.initFrom(option);
+    opt.fontMetrics = metrics;
     opt.text = text;
     return Fits(style->subElementRect(QStyle::SE_RadioButtonContents, &opt, option), metrics, text);
   }
   if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
     QStyleOptionButton opt;
     opt.initFrom(button);
+    opt.fontMetrics = metrics;
     opt.text = text;
     opt.features = QStyleOptionButton::None;
     if (button->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
@@ -58,6 +63,7 @@ bool TextFits(const QWidget& control, const QString& text) {
   if (const auto* frame = qobject_cast<const QGroupBox*>(&control)) {
     QStyleOptionGroupBox opt;
     opt.initFrom(frame);
+    opt.fontMetrics = metrics;
     opt.text = text;
     opt.textAlignment = frame->alignment();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
@@ -73,6 +79,7 @@ bool TextFits(const QWidget& control, const QString& text) {
   if (const auto* list = qobject_cast<const QComboBox*>(&control)) {
     QStyleOptionComboBox opt;
     opt.initFrom(list);
+    opt.fontMetrics = metrics;
     opt.editable = false;
     opt.frame = true;
     opt.currentText = text;
@@ -86,6 +93,7 @@ bool TextFits(const QWidget& control, const QString& text) {
   if (const auto* box = qobject_cast<const QLineEdit*>(&control)) {
     QStyleOptionFrame opt;
     opt.initFrom(box);
+    opt.fontMetrics = metrics;
     opt.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
     opt.midLineWidth = 0;
     opt.state |= QStyle::State_Sunken;

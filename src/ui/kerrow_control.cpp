@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -135,6 +136,10 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   idleWake_.setTimerType(Qt::PreciseTimer);
   idleWake_.setInterval(1);
 
+  // The controls are born with the panel's largest font, not the
+  // toolkit's default one, which would be loaded for nothing (a frame
+  // measures its title at once).
+  setFont(PanelFont(kLargestFontPixels));
   BuildControls();
   ChooseFont();
   SetTabOrder();
@@ -266,7 +271,7 @@ void KerrowControl::SetTabOrder() {
   order.front().second->setFocus(Qt::OtherFocusReason);
 }
 
-bool KerrowControl::EveryTextFits() const {
+std::vector<std::pair<const QWidget*, QString>> KerrowControl::TextsToFit() const {
   std::vector<std::pair<const QWidget*, QString>> texts;
   for (const ControlPlace& place : ControlTable()) {
     const QWidget* control = findChild<const QWidget*>(ObjectName(place));
@@ -287,16 +292,41 @@ bool KerrowControl::EveryTextFits() const {
     texts.emplace_back(box, QStringLiteral("240000"));
   }
   texts.emplace_back(txtStep, QStringLiteral("9999999"));
+  return texts;
+}
 
+bool KerrowControl::EveryTextFits() const {
+  const auto texts = TextsToFit();
   return std::all_of(texts.begin(), texts.end(),
                      [](const auto& entry) { return TextFits(*entry.first, entry.second); });
 }
 
 void KerrowControl::ChooseFont() {
+  // A font given to the window goes to every control, each of which then
+  // lays itself out again: the sizes are tried on the metrics alone and only
+  // the one that fits is given.
+  const auto texts = TextsToFit();
+  // The text that ran over at one size is the likeliest to run over at the
+  // next; it is tried first.
+  std::size_t tightest = 0;
   for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
+    const QFontMetrics metrics(PanelFont(pixels).resolve(font()));
+    const auto fits = [&metrics](const std::pair<const QWidget*, QString>& entry) {
+      return TextFits(*entry.first, entry.second, metrics);
+    };
+    if (!fits(texts[tightest])) continue;
+    const auto over = std::find_if_not(texts.begin(), texts.end(), fits);
+    if (over != texts.end()) {
+      tightest = static_cast<std::size_t>(over - texts.begin());
+      continue;
+    }
     setFont(PanelFont(pixels));
+    // The controls' own metrics have the last word (a style may measure a
+    // control's text in a font of its own).
     if (EveryTextFits()) return;
   }
+  // Nothing fits whole: the smallest size cuts the least.
+  setFont(PanelFont(kSmallestFontPixels));
 }
 
 void KerrowControl::ConnectHandlers() {

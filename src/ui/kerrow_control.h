@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "link/connection.h"
 #include "link/gpib_driver.h"
@@ -127,8 +129,10 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   void ConnectHandlers();
   void SetTabOrder();
   void ChooseFont();
-  // Every text that a control must show whole: captions, entries, the texts
-  // the move style and the status box can show.
+  // Every text that a control must show whole, with its control: captions,
+  // entries, the texts the move style and the status box can show.
+  std::vector<std::pair<const QWidget*, QString>> TextsToFit() const;
+  // Whether each of them fits, in the controls' own fonts.
   bool EveryTextFits() const;
   // Name, accessible name, caption, place and size from the control table.
   void Place(QWidget& control, const ControlPlace& place);

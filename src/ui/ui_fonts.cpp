@@ -4,10 +4,18 @@ namespace kerrow::ui {
 
 QStringList PanelFontFamilies() {
   return {
-      QStringLiteral("Noto Sans CJK JP"),   QStringLiteral("Noto Sans JP"),
-      QStringLiteral("Source Han Sans JP"), QStringLiteral("IPAexGothic"),
-      QStringLiteral("IPAGothic"),          QStringLiteral("MS UI Gothic"),
-      QStringLiteral("Meiryo UI"),          QStringLiteral("Yu Gothic UI"),
+      // TrueType faces first: the panel opens and shapes them in less time
+      // and memory than a large OpenType (CFF) collection.
+      QStringLiteral("IPAGothic"),
+      QStringLiteral("TakaoGothic"),
+      QStringLiteral("IPAexGothic"),
+      QStringLiteral("VL Gothic"),
+      QStringLiteral("Noto Sans CJK JP"),
+      QStringLiteral("Noto Sans JP"),
+      QStringLiteral("Source Han Sans JP"),
+      QStringLiteral("MS UI Gothic"),
+      QStringLiteral("Meiryo UI"),
+      QStringLiteral("Yu Gothic UI"),
       QStringLiteral("Hiragino Sans"),
   };
 }

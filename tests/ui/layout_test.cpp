@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "panel_fixture.h"
+#include "ui/ui_fonts.h"
 
 using namespace kerrow::ui::testing;
 
@@ -259,9 +260,11 @@ void LayoutTest::focusWhenShown() {
 
 void LayoutTest::fontShowsEveryCaption() {
   const QFont font = panel_->window->font();
-  if (QFontInfo(font).family() != QStringLiteral("Noto Sans CJK JP")) {
+  if (!kerrow::ui::PanelFontFamilies().contains(QFontInfo(font).family())) {
     // (QSKIP itself trips clang's pedantic check on variadic macros.)
-    QTest::qSkip("Noto Sans CJK JP (fonts-noto-cjk) is not installed here", __FILE__, __LINE__);
+    QTest::qSkip("none of the panel's Japanese fonts (fonts-ipafont-gothic, fonts-noto-cjk) is "
+                 "installed here",
+                 __FILE__, __LINE__);
     return;
   }
   const QFontMetrics metrics(font);
