@@ -31,14 +31,14 @@ constexpr IbStatus CIC = 0x0020;
 
 // Error codes left in `iberr` after a call with ERR.
 namespace err {
-constexpr int EDVR = 0;   // driver error, or no such board (NI)
-constexpr int ECIC = 1;   // board is not controller-in-charge
-constexpr int ENOL = 2;   // no listener
+constexpr int EDVR = 0;  // driver error, or no such board (NI)
+constexpr int ECIC = 1;  // board is not controller-in-charge
+constexpr int ENOL = 2;  // no listener
 constexpr int EADR = 3;
-constexpr int EARG = 4;   // invalid argument (a primary address outside 0..30)
+constexpr int EARG = 4;  // invalid argument (a primary address outside 0..30)
 constexpr int ESAC = 5;
-constexpr int EABO = 6;   // I/O aborted: time-out
-constexpr int ENEB = 7;   // no such board
+constexpr int EABO = 6;  // I/O aborted: time-out
+constexpr int ENEB = 7;  // no such board
 constexpr int EBUS = 14;
 constexpr int ESTB = 15;
 constexpr int ETAB = 20;

@@ -38,8 +38,8 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
     : QDialog(nullptr,
               // As the main window: out of the task bar, a close box and no
               // minimise or maximise button, not resizable.
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                  Qt::MSWindowsFixedSizeDialogHint),
       mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("dlgSetPosition"));
   setAccessibleName(QStringLiteral("dlgSetPosition"));

@@ -6,16 +6,11 @@ QStringList PanelFontFamilies() {
   return {
       // TrueType faces first: the panel opens and shapes them in less time
       // and memory than a large OpenType (CFF) collection.
-      QStringLiteral("IPAGothic"),
-      QStringLiteral("TakaoGothic"),
-      QStringLiteral("IPAexGothic"),
-      QStringLiteral("VL Gothic"),
-      QStringLiteral("Noto Sans CJK JP"),
-      QStringLiteral("Noto Sans JP"),
-      QStringLiteral("Source Han Sans JP"),
-      QStringLiteral("MS UI Gothic"),
-      QStringLiteral("Meiryo UI"),
-      QStringLiteral("Yu Gothic UI"),
+      QStringLiteral("IPAGothic"),          QStringLiteral("TakaoGothic"),
+      QStringLiteral("IPAexGothic"),        QStringLiteral("VL Gothic"),
+      QStringLiteral("Noto Sans CJK JP"),   QStringLiteral("Noto Sans JP"),
+      QStringLiteral("Source Han Sans JP"), QStringLiteral("MS UI Gothic"),
+      QStringLiteral("Meiryo UI"),          QStringLiteral("Yu Gothic UI"),
       QStringLiteral("Hiragino Sans"),
   };
 }

@@ -262,9 +262,10 @@ void LayoutTest::fontShowsEveryCaption() {
   const QFont font = panel_->window->font();
   if (!kerrow::ui::PanelFontFamilies().contains(QFontInfo(font).family())) {
     // (QSKIP itself trips clang's pedantic check on variadic macros.)
-    QTest::qSkip("none of the panel's Japanese fonts (fonts-ipafont-gothic, fonts-noto-cjk) is "
-                 "installed here",
-                 __FILE__, __LINE__);
+    QTest::qSkip(
+        "none of the panel's Japanese fonts (fonts-ipafont-gothic, fonts-noto-cjk) is "
+        "installed here",
+        __FILE__, __LINE__);
     return;
   }
   const QFontMetrics metrics(font);

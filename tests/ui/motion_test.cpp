@@ -59,15 +59,9 @@ struct MotionPanel {
 
   KerrowControl& window() { return *panel.window; }
   RefreshTimer& timer() { return panel.timer(); }
-  QWidget* control(const QString& name) const {
-    return panel.window->findChild<QWidget*>(name);
-  }
-  QLineEdit* box(const QString& name) const {
-    return panel.window->findChild<QLineEdit*>(name);
-  }
-  QWidget& moveButton(int index) const {
-    return *control(QStringLiteral("btnMove_%1").arg(index));
-  }
+  QWidget* control(const QString& name) const { return panel.window->findChild<QWidget*>(name); }
+  QLineEdit* box(const QString& name) const { return panel.window->findChild<QLineEdit*>(name); }
+  QWidget& moveButton(int index) const { return *control(QStringLiteral("btnMove_%1").arg(index)); }
 
   bool start(int style, bool device = true) {
     if (device) ControllerAt7(panel.driver, kStopped, "0");
@@ -187,8 +181,7 @@ void MotionTest::busBytes_data() {
   // As typed, blanks and notation included; the step amount is neither
   // sent nor checked.
   QTest::newRow("continuous, texts as typed")
-      << int(Continuous) << 0 << Qt::LeftButton << 0 << 0
-      << QStringList{" 5", "+20", "1e3", "abc"}
+      << int(Continuous) << 0 << Qt::LeftButton << 0 << 0 << QStringList{" 5", "+20", "1e3", "abc"}
       << QStringList{kPoll, Write("X1L 5R+20F1e3P9999999UG")} << stop;
   QTest::newRow("continuous, axis Z")
       << int(Continuous) << 1 << Qt::LeftButton << 2 << 0 << defaults
@@ -220,8 +213,8 @@ void MotionTest::busBytes_data() {
       << QStringList{Write("MW1/13"), Write("W1L100R200F1000O")} + endOfWait +
              RefreshCalls(32, "W1");
   QTest::newRow("origin, step amount not carried")
-      << int(Origin) << 0 << Qt::LeftButton << 0 << 2 << QStringList{"100", "200", "1000", "9999999"}
-      << QStringList{kPoll}
+      << int(Origin) << 0 << Qt::LeftButton << 0 << 2
+      << QStringList{"100", "200", "1000", "9999999"} << QStringList{kPoll}
       << QStringList{Write("MX1/12"), Write("X1L100R200F1000O")} + endOfWait +
              RefreshCalls(32, "X1");
 }
@@ -301,8 +294,8 @@ void MotionTest::pressClearsOldRequests_data() {
   QTest::addColumn<QStringList>("calls");
   QTest::newRow("step, two old requests")
       << int(Step) << true << QList<int>{0x41, 0x40} << QStringList{kPoll, kPoll, kPoll};
-  QTest::newRow("origin, nothing pending") << int(Origin) << true << QList<int>{}
-                                           << QStringList{kPoll};
+  QTest::newRow("origin, nothing pending")
+      << int(Origin) << true << QList<int>{} << QStringList{kPoll};
   QTest::newRow("continuous, one old request, then the move")
       << int(Continuous) << true << QList<int>{0x40}
       << QStringList{kPoll, kPoll, Write("X1L100R200F1000P9999999UG")};
@@ -353,43 +346,53 @@ void MotionTest::refusals_data() {
   const QStringList none;
 
   QTest::newRow("continuous, initial speed 10000")
-      << int(Continuous) << QStringList{"txtLSpeed=10000"} << lSpeed << "txtLSpeed" << "txtLSpeed"
+      << int(Continuous) << QStringList{"txtLSpeed=10000"} << lSpeed << "txtLSpeed"
+      << "txtLSpeed"
       << "10000" << poll << stop;
   QTest::newRow("continuous, rate empty")
-      << int(Continuous) << QStringList{"txtRate="} << rate << "txtRate" << "txtRate" << "" << poll
-      << stop;
+      << int(Continuous) << QStringList{"txtRate="} << rate << "txtRate"
+      << "txtRate"
+      << "" << poll << stop;
   QTest::newRow("continuous, drive speed 0")
-      << int(Continuous) << QStringList{"txtSpeed=0"} << speed << "txtSpeed" << "txtSpeed" << "0"
-      << poll << stop;
+      << int(Continuous) << QStringList{"txtSpeed=0"} << speed << "txtSpeed"
+      << "txtSpeed"
+      << "0" << poll << stop;
   QTest::newRow("continuous, first failure only")
-      << int(Continuous) << QStringList{"txtLSpeed=x", "txtSpeed=0"} << lSpeed << "txtLSpeed" << "txtLSpeed"
+      << int(Continuous) << QStringList{"txtLSpeed=x", "txtSpeed=0"} << lSpeed << "txtLSpeed"
+      << "txtLSpeed"
       << "x" << poll << stop;
   QTest::newRow("continuous, line break in the drive speed")
-      << int(Continuous) << QStringList{"txtSpeed=1000\r\nE"} << speed << "txtSpeed" << "txtSpeed"
+      << int(Continuous) << QStringList{"txtSpeed=1000\r\nE"} << speed << "txtSpeed"
+      << "txtSpeed"
       << "1000\r\nE" << poll << stop;
   QTest::newRow("step, step amount 10000000")
-      << int(Step) << QStringList{"txtStep=10000000"} << step << "txtStep" << "txtStep" << "10000000"
-      << poll << none;
+      << int(Step) << QStringList{"txtStep=10000000"} << step << "txtStep"
+      << "txtStep"
+      << "10000000" << poll << none;
   QTest::newRow("step, drive speed 240001")
-      << int(Step) << QStringList{"txtSpeed=240001", "txtStep=x"} << speed << "txtSpeed" << "txtSpeed"
+      << int(Step) << QStringList{"txtSpeed=240001", "txtStep=x"} << speed << "txtSpeed"
+      << "txtSpeed"
       << "240001" << poll << none;
   QTest::newRow("step, initial speed 1.5")
-      << int(Step) << QStringList{"txtLSpeed=1.5"} << lSpeed << "txtLSpeed" << "txtLSpeed" << "1.5"
-      << poll << none;
+      << int(Step) << QStringList{"txtLSpeed=1.5"} << lSpeed << "txtLSpeed"
+      << "txtLSpeed"
+      << "1.5" << poll << none;
   QTest::newRow("step, full-width digits")
-      << int(Step) << QStringList{QString::fromUtf8("txtStep=１００")} << step << "txtStep" << "txtStep"
-      << QString::fromUtf8("１００") << poll << none;
+      << int(Step) << QStringList{QString::fromUtf8("txtStep=１００")} << step << "txtStep"
+      << "txtStep" << QString::fromUtf8("１００") << poll << none;
   // The step amount box is disabled in this style and cannot take the
   // focus: it stays on the button pressed.
   QTest::newRow("origin, empty step amount")
-      << int(Origin) << QStringList{"txtStep="} << step << "txtStep" << "btnMove_0" << ""
-      << poll << none;
+      << int(Origin) << QStringList{"txtStep="} << step << "txtStep"
+      << "btnMove_0"
+      << "" << poll << none;
   QTest::newRow("origin, step amount 1e7")
-      << int(Origin) << QStringList{"txtStep=1e7"} << step << "txtStep" << "btnMove_0" << "1e7"
-      << poll << none;
-  QTest::newRow("origin, rate -1")
-      << int(Origin) << QStringList{"txtRate=-1"} << rate << "txtRate" << "txtRate" << "-1" << poll
-      << none;
+      << int(Origin) << QStringList{"txtStep=1e7"} << step << "txtStep"
+      << "btnMove_0"
+      << "1e7" << poll << none;
+  QTest::newRow("origin, rate -1") << int(Origin) << QStringList{"txtRate=-1"} << rate << "txtRate"
+                                   << "txtRate"
+                                   << "-1" << poll << none;
 }
 
 void MotionTest::refusals() {
@@ -560,16 +563,16 @@ void MotionTest::releaseAwayFromTheButton_data() {
   const QStringList stop = QStringList{Write("E")} + RefreshCalls(32, "X1");
   const QStringList stepMove =
       QStringList{Write("X1L100R200F1000P100UG"), kWait, kPoll} + RefreshCalls(32, "X1");
-  QTest::newRow("continuous, left, over Stop") << int(Continuous) << Qt::LeftButton << "btnStop"
-                                               << stop;
+  QTest::newRow("continuous, left, over Stop")
+      << int(Continuous) << Qt::LeftButton << "btnStop" << stop;
   QTest::newRow("continuous, right, outside the window")
       << int(Continuous) << Qt::RightButton << "outside" << stop;
   QTest::newRow("continuous, left, over the other move button")
       << int(Continuous) << Qt::LeftButton << "btnMove_1" << stop;
-  QTest::newRow("step, right, over txtStatus") << int(Step) << Qt::RightButton << "txtStatus"
-                                               << stepMove;
-  QTest::newRow("step, left, outside the window") << int(Step) << Qt::LeftButton << "outside"
-                                                  << stepMove;
+  QTest::newRow("step, right, over txtStatus")
+      << int(Step) << Qt::RightButton << "txtStatus" << stepMove;
+  QTest::newRow("step, left, outside the window")
+      << int(Step) << Qt::LeftButton << "outside" << stepMove;
 }
 
 void MotionTest::releaseAwayFromTheButton() {
@@ -588,8 +591,8 @@ void MotionTest::releaseAwayFromTheButton() {
   QueueRefreshes(m.panel.driver, 1);
 
   // Dragged away first, then let go.
-  const QPoint at = where == "outside" ? QPoint(-40, m.window().height() + 40)
-                                       : m.centreOf(*m.control(where));
+  const QPoint at =
+      where == "outside" ? QPoint(-40, m.window().height() + 40) : m.centreOf(*m.control(where));
   QTest::mouseMove(m.window().windowHandle(), at);
   m.releaseAt(at, mouse);
   QCOMPARE(m.panel.calls(), releaseCalls);
@@ -620,9 +623,9 @@ void MotionTest::waitEnds_data() {
     QTest::addRow("%s, service request at once", name)
         << style << true << true << QList<int>{0x40} << 0 << QStringList{}
         << QStringList{kWait, kPoll} + final << true << origin;
-    QTest::addRow("%s, Stop", name) << style << true << false << QList<int>{} << 0
-                                    << QStringList{"1:stop"} << QStringList{kWait} + stop + final
-                                    << false << origin;
+    QTest::addRow("%s, Stop", name)
+        << style << true << false << QList<int>{} << 0 << QStringList{"1:stop"}
+        << QStringList{kWait} + stop + final << false << origin;
     QTest::addRow("%s, failed board test", name)
         << style << true << false << QList<int>{} << 2 << QStringList{}
         << QStringList{kWait, kWait} + final << true << origin;
@@ -776,9 +779,9 @@ void MotionTest::closeBoxDuringTheWait() {
 
   // Refused without a word: nothing sent for it, the wait went on.
   QVERIFY(visibleAfterClose);
-  QCOMPARE(m.panel.calls(), (QStringList{Write("X1L100R200F1000P100UG"), kWait, kWait, kWait,
-                                         kPoll} +
-                             RefreshCalls(32, "X1")));
+  QCOMPARE(m.panel.calls(),
+           (QStringList{Write("X1L100R200F1000P100UG"), kWait, kWait, kWait, kPoll} +
+            RefreshCalls(32, "X1")));
   QCOMPARE(unloaded.count(), 0);
   QCOMPARE(int(window.hDevice()), 32);
 

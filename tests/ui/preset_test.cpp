@@ -187,18 +187,30 @@ void PresetTest::accepted_data() {
   QTest::addColumn<QString>("text");  // typed, or "untouched"
   QTest::addColumn<QString>("command");
   QTest::newRow("initial 0") << QString() << "X1S0";
-  QTest::newRow("-9999999") << "-9999999" << "X1SL-9999999";
-  QTest::newRow("9999999") << "9999999" << "X1S9999999";
-  QTest::newRow("-5") << "-5" << "X1SL-5";
-  QTest::newRow("5e-1 rounds to 0") << "5e-1" << "X1S0";
-  QTest::newRow("15e-1 rounds to 2") << "15e-1" << "X1S2";
-  QTest::newRow("25e-1 rounds to 2") << "25e-1" << "X1S2";
-  QTest::newRow("35e-1 rounds to 4") << "35e-1" << "X1S4";
-  QTest::newRow("-25e-1 rounds to -2") << "-25e-1" << "X1SL-2";
-  QTest::newRow("-5e-1 rounds to 0") << "-5e-1" << "X1S0";
-  QTest::newRow("blanks at both ends") << " 7 " << "X1S7";
-  QTest::newRow("&H10") << "&H10" << "X1S16";
-  QTest::newRow("1,000 presets 1") << "1,000" << "X1S1";
+  QTest::newRow("-9999999") << "-9999999"
+                            << "X1SL-9999999";
+  QTest::newRow("9999999") << "9999999"
+                           << "X1S9999999";
+  QTest::newRow("-5") << "-5"
+                      << "X1SL-5";
+  QTest::newRow("5e-1 rounds to 0") << "5e-1"
+                                    << "X1S0";
+  QTest::newRow("15e-1 rounds to 2") << "15e-1"
+                                     << "X1S2";
+  QTest::newRow("25e-1 rounds to 2") << "25e-1"
+                                     << "X1S2";
+  QTest::newRow("35e-1 rounds to 4") << "35e-1"
+                                     << "X1S4";
+  QTest::newRow("-25e-1 rounds to -2") << "-25e-1"
+                                       << "X1SL-2";
+  QTest::newRow("-5e-1 rounds to 0") << "-5e-1"
+                                     << "X1S0";
+  QTest::newRow("blanks at both ends") << " 7 "
+                                       << "X1S7";
+  QTest::newRow("&H10") << "&H10"
+                        << "X1S16";
+  QTest::newRow("1,000 presets 1") << "1,000"
+                                   << "X1S1";
 }
 
 void PresetTest::accepted() {
@@ -236,15 +248,23 @@ void PresetTest::accepted() {
 void PresetTest::refused_data() {
   QTest::addColumn<QString>("locale");
   QTest::addColumn<QString>("text");
-  QTest::newRow("empty") << "en" << "";
-  QTest::newRow("abc") << "en" << "abc";
-  QTest::newRow("1.5") << "en" << "1.5";
-  QTest::newRow("10000000") << "en" << "10000000";
-  QTest::newRow("-10000000") << "en" << "-10000000";
-  QTest::newRow("line feed") << "en" << "5\n";
+  QTest::newRow("empty") << "en"
+                         << "";
+  QTest::newRow("abc") << "en"
+                       << "abc";
+  QTest::newRow("1.5") << "en"
+                       << "1.5";
+  QTest::newRow("10000000") << "en"
+                            << "10000000";
+  QTest::newRow("-10000000") << "en"
+                             << "-10000000";
+  QTest::newRow("line feed") << "en"
+                             << "5\n";
   QTest::newRow("full-width digit") << "en" << QString::fromUtf8("５");
-  QTest::newRow("1e400") << "en" << "1e400";
-  QTest::newRow("German 1,5") << "de" << "1,5";
+  QTest::newRow("1e400") << "en"
+                         << "1e400";
+  QTest::newRow("German 1,5") << "de"
+                              << "1,5";
 }
 
 void PresetTest::refused() {

@@ -161,8 +161,8 @@ class LibraryDriver final : public GpibDriver {
     if constexpr (std::is_signed_v<typename Family::Accessor>) {
       return static_cast<std::int32_t>(count);
     } else {
-      constexpr auto most = static_cast<typename Family::Accessor>(
-          std::numeric_limits<std::int32_t>::max());
+      constexpr auto most =
+          static_cast<typename Family::Accessor>(std::numeric_limits<std::int32_t>::max());
       return count > most ? std::numeric_limits<std::int32_t>::max()
                           : static_cast<std::int32_t>(count);
     }

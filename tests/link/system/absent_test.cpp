@@ -24,11 +24,13 @@ class AbsentDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : kStandardNames) {
-      ASSERT_TRUE(std::filesystem::exists(name)) << "decoy " << name << " not in the working directory";
+      ASSERT_TRUE(std::filesystem::exists(name))
+          << "decoy " << name << " not in the working directory";
       std::string error;
       const SharedLibrary found = SharedLibrary::Open(name, error);
       if (found.IsLoaded()) {
-        ASSERT_EQ(found.Find("fake_gpib_log"), nullptr) << name << " was loaded from the working directory";
+        ASSERT_EQ(found.Find("fake_gpib_log"), nullptr)
+            << name << " was loaded from the working directory";
         GTEST_SKIP() << "a real " << name << " is installed on this machine";
       }
     }

@@ -114,7 +114,8 @@ TEST_F(ConnectionRoundTrip, EmptyAddressOrMissingBoardLeavesNoDevice) {
   EXPECT_EQ(sleeper_.sleeps, std::vector<int>(10, 20));
   connection_->OpenDevice(2, 7);
   EXPECT_EQ(connection_->hDevice(), 0);
-  EXPECT_EQ(status_.texts, (std::vector<std::string>{"デバイスが見つかりません", "GPIB接続エラー"}));
+  EXPECT_EQ(status_.texts,
+            (std::vector<std::string>{"デバイスが見つかりません", "GPIB接続エラー"}));
 }
 
 TEST_F(ConnectionRoundTrip, EndOfMotionIsTheControllersRequest) {

@@ -131,9 +131,9 @@ TEST_F(LoadedDriver, RefusesBadOpenArgumentsWithoutCallingTheLibrary) {
 
 TEST_F(LoadedDriver, PassesTheEdgesOfTheValidRanges) {
   const RefusedOpen cases[] = {
-      {"pad 0", 0, NO_SAD, T1s},      {"pad 30", 30, NO_SAD, T1s}, {"sad 0x60", 7, 0x60, T1s},
-      {"sad 0x7E", 7, 0x7E, T1s},     {"time-out code 0", 7, NO_SAD, 0},
-      {"time-out code 17", 7, NO_SAD, 17},
+      {"pad 0", 0, NO_SAD, T1s},         {"pad 30", 30, NO_SAD, T1s},
+      {"sad 0x60", 7, 0x60, T1s},        {"sad 0x7E", 7, 0x7E, T1s},
+      {"time-out code 0", 7, NO_SAD, 0}, {"time-out code 17", 7, NO_SAD, 17},
   };
   for (const RefusedOpen& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@ namespace {
 class NoAccessors : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fake_.IsFake()) << "the fake libgpib.so.0 without accessors is not on LD_LIBRARY_PATH";
+    ASSERT_TRUE(fake_.IsFake())
+        << "the fake libgpib.so.0 without accessors is not on LD_LIBRARY_PATH";
     fake_.Reset();
     driver_ = LoadSystemDriver(diagnostics_);
     ASSERT_NE(driver_, nullptr);
