@@ -250,6 +250,11 @@ void KerrowControl::BuildControls() {
   // the window background until the move style says otherwise.
   SetBackColour(*txtPosition, SystemColour::ButtonFace);
   SetBackColour(*txtStatus, SystemColour::ButtonFace);
+  // Styles paint a pick-only list like a button unless it is told its
+  // colour.
+  for (PickList* list : {cmbBoardNumber, cmbAddress, cmbAxis}) {
+    SetBackColour(*list, SystemColour::WindowBackground);
+  }
 
   Timer1 = new RefreshTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));

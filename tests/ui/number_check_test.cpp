@@ -139,8 +139,13 @@ void NumberCheckTest::check_data() {
   row("en", "1,000", 0, 9999, true);
   row("en", "1,000", 2, 9999, false);
   row("en", "12,345,678", 0, kStep, true);
-  row("en", "1,5", 0, 9999, false);
-  row("en", "1,0000", 0, 9999, false);
+  // Between any two digits, as the notation allows; the leading number is
+  // still what stands before the first separator.
+  row("en", "1,5", 0, 9999, true);
+  row("en", "1,0000", 0, 9999, true);
+  row("en", "99,999", 0, 9999, true);
+  row("en", "1,", 0, 9999, false);
+  row("en", ",1", 0, 9999, false);
   // Under German the comma is the decimal separator: a fraction, refused
   // (it would otherwise go out as 1); "." is its group separator, and a
   // full stop is refused everywhere.

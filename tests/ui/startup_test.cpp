@@ -146,6 +146,15 @@ void StartupTest::controlsAfterStartup() {
     QCOMPARE(panel.control(name)->palette().color(QPalette::Active, QPalette::Base),
              WindowBackground());
   }
+  // A pick-only list is painted from its Button colour: the lists of the
+  // first frame must be painted in the window background too, as cmbOrg is
+  // in the origin-return style.
+  for (const char* name : {"cmbBoardNumber", "cmbAddress", "cmbAxis"}) {
+    QCOMPARE(panel.control(name)->palette().color(QPalette::Active, QPalette::Button),
+             WindowBackground());
+  }
+  QCOMPARE(panel.control("cmbOrg")->palette().color(QPalette::Active, QPalette::Button),
+           ButtonFace());
 
   const auto* timer = window.findChild<kerrow::ui::RefreshTimer*>("Timer1");
   QVERIFY(timer != nullptr);

@@ -55,9 +55,11 @@ bool TakeSign(Cursor& cursor, const NumberFormat& format) {
          cursor.Take(format.negativeSign);
 }
 
-// The integer part: plain digits, or one to three digits followed by groups
-// of exactly three behind the group separator. Gives the number of digits
-// read, or nothing when a group separator stands where it cannot.
+// The integer part: digits, between which the locale's group separator may
+// stand, each separator with a digit on either side ("1,000", "1,5" and
+// "12,34" under a comma group separator; not ",5", "5," or "1,,0"). Gives
+// the number of digits read, or nothing when a group separator stands where
+// it cannot.
 std::optional<std::size_t> TakeIntegerDigits(Cursor& cursor, const NumberFormat& format) {
   std::size_t digits = cursor.TakeDigits(IsDecimalDigit);
   // A separator that is also the decimal separator can only be read as the
@@ -65,10 +67,11 @@ std::optional<std::size_t> TakeIntegerDigits(Cursor& cursor, const NumberFormat&
   const std::string_view group =
       format.groupSeparator == format.decimalSeparator ? std::string_view{} : format.groupSeparator;
   if (!cursor.LooksAt(group)) return digits;
-  if (digits < 1 || digits > 3) return std::nullopt;
+  if (digits == 0) return std::nullopt;
   while (cursor.Take(group)) {
-    if (cursor.TakeDigits(IsDecimalDigit) != 3) return std::nullopt;
-    digits += 3;
+    const std::size_t more = cursor.TakeDigits(IsDecimalDigit);
+    if (more == 0) return std::nullopt;
+    digits += more;
   }
   return digits;
 }

@@ -47,10 +47,10 @@ bool HasNoDecimalPoint(const std::string& sText, const NumberFormat& format);
 // Test B. The whole text is one number in the user's notation, with blanks
 // (the space character only) allowed at both ends:
 //   - a sign: "+" or "-", or the locale's own positive or negative sign;
-//   - digits, grouped or not. Grouped digits are one to three digits, then
-//     the locale's group separator and exactly three digits, as often as
-//     needed ("1,000" and "12,345,678" under a comma group separator; "1,5",
-//     "1,0000" and "1234,567" are not numbers there);
+//   - digits, between which the locale's group separator may stand, each
+//     separator with a digit on either side ("1,000", "12,345,678", "1,5"
+//     and "1234,567" under a comma group separator; ",5", "5," and "1,,0"
+//     are not numbers there);
 //   - then optionally the locale's decimal separator and digits; a number
 //     may also begin or end at the separator (".5" and "5." read as numbers,
 //     as the platform's conversion reads them; test A refuses both anyway);

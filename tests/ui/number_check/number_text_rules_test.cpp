@@ -88,17 +88,20 @@ const Case kCases[] = {
     {"5e-1",             kSpeed,    "",    "",     0.5},
     {"5e-1",             kDrive,    "C",   "C",    0.5},
     {"0500",             kSpeed,    "",    "",     500.0},
-    // Group separators: three digits after each; the leading number stops
-    // at the comma. A comma is a fraction under German.
+    // Group separators may stand between any two digits; the leading number
+    // stops at the comma. A comma is a fraction under German.
     {"1,000",            kSpeed,    "",    "A",    1.0},
     {"1,000",            kPosition, "",    "A",    1.0},
-    {"1,5",              kSpeed,    "B",   "A",    1.0},
-    {"1,0000",           kSpeed,    "B",   "A",    1.0},
-    {"1234,567",         kSpeed,    "B",   "A",    1234.0},
+    {"1,5",              kSpeed,    "",    "A",    1.0},
+    {"1,0000",           kSpeed,    "",    "A",    1.0},
+    {"1234,567",         kSpeed,    "",    "A",    1234.0},
+    {",5",               kSpeed,    "B",   "A",    0.0},
+    {"5,",               kSpeed,    "B",   "A",    5.0},
+    {"1,,0",             kSpeed,    "B",   "AB",   1.0},
     {"1.000",            kSpeed,    "A",   "A",    1.0},
     {"1 000",            kSpeed,    "B",   "B",    1000.0},
     // Fractions.
-    {"1.0",              kSpeed,    "A",   "AB",   1.0},
+    {"1.0",              kSpeed,    "A",   "A",    1.0},
     {"5.",               kSpeed,    "A",   "AB",   5.0},
     {".5",               kSpeed,    "A",   "AB",   0.5},
     // Anything after the number.
