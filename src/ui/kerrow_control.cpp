@@ -24,6 +24,7 @@
 #include "ui/pick_list.h"
 #include "ui/refresh_timer.h"
 #include "ui/taskbar_hint.h"
+#include "ui/tool_window.h"
 #include "ui/ui_fonts.h"
 
 namespace kerrow::ui {
@@ -108,29 +109,18 @@ T* Find(QWidget& window, const char* name, int index = -1) {
 }  // namespace
 
 KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent,
-              // A tool window stays out of the task bar; with the hints
-              // below its title bar has a close box and no minimise or
-              // maximise button.
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, kToolWindowFlags),
       connection_(driver, *this, sleeper),
       axisLink_(connection_, *this) {
   setObjectName(QStringLiteral("KerrowControl"));
   setAccessibleName(QStringLiteral("KerrowControl"));
   setWindowTitle(Utf8(kWindowTitle));
-  // Tool windows hide while the program is in the background on macOS; this
-  // one is the program's only window.
-  setAttribute(Qt::WA_MacAlwaysShowToolWindow);
   // The toolkit does not count a tool window as a window of the program's
   // own, so the closing of any other window (a message box without an
   // owner) would end the program under this one. It ends when this window
   // has closed, and only then (closeEvent).
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  // The client area, not the frame, is placed and sized.
-  setGeometry(TwipsToPixels(kClientLeftTwips), TwipsToPixels(kClientTopTwips),
-              TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
-  setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+  FixClientArea(*this, kClientLeftTwips, kClientTopTwips, kClientWidthTwips, kClientHeightTwips);
 
   idleWake_.setSingleShot(true);
   idleWake_.setTimerType(Qt::PreciseTimer);
@@ -157,8 +147,7 @@ void KerrowControl::Place(QWidget& control, const ControlPlace& place) {
   control.setObjectName(ObjectName(place));
   control.setAccessibleName(AccessibleName(place));
   if (place.caption != nullptr) control.setAccessibleDescription(Utf8(place.caption));
-  control.setGeometry(TwipsToPixels(place.left), TwipsToPixels(place.top),
-                      TwipsToPixels(place.width), TwipsToPixels(place.height));
+  SetTwipsGeometry(control, place.left, place.top, place.width, place.height);
 }
 
 QWidget* KerrowControl::FrameOf(const ControlPlace& place) {

@@ -7,6 +7,7 @@
 #include "protocol/numbers.h"
 #include "ui/kerrow_control.h"
 #include "ui/set_position_dialog.h"
+#include "ui/tool_window.h"
 
 namespace kerrow::ui {
 
@@ -16,10 +17,7 @@ void KerrowControl::btnSetPosition_Click() {
   // A new dialog for this click alone, destroyed before the click returns,
   // so that the next one opens with "0" again.
   const auto dialog = std::make_unique<dlgSetPosition>(*this);
-  dialog->exec();
-  // The dialog has no owner: the activation comes back to this window
-  // explicitly.
-  if (isVisible()) activateWindow();
+  ExecWithoutOwner(*dialog);
   if (!dialog->OK) return;
 
   // A value that passed the check lies within +-9999999, so it always

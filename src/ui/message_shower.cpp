@@ -1,9 +1,8 @@
 #include "ui/message_shower.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
-#include <QWidget>
+
+#include "ui/tool_window.h"
 
 namespace kerrow::ui {
 
@@ -15,11 +14,7 @@ void ShowMessageBox(const QString& title, const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.setObjectName(QStringLiteral("MessageBox"));
-  // Without an owner the window system need not hand the activation back
-  // to the window the operator was in, where the focus has been put.
-  const QPointer<QWidget> previous = QApplication::activeWindow();
-  box.exec();
-  if (previous != nullptr && previous->isVisible()) previous->activateWindow();
+  ExecWithoutOwner(box);
 }
 
 }  // namespace kerrow::ui

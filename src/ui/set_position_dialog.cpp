@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "ui/control_layout.h"
 #include "ui/kerrow_control.h"
 #include "ui/taskbar_hint.h"
+#include "ui/tool_window.h"
 
 namespace kerrow::ui {
 
@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kCaption = "ポジション入力";
 constexpr const char* kBadPosition = "ポジションの入力が間違っています。";
-
-void PlaceTwips(QWidget& control, int left, int top, int width, int height) {
-  control.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                      TwipsToPixels(height));
-}
 
 // Neither button is the dialog's default: Enter presses nothing.
 QPushButton* NewButton(const char* name, const char* caption, QWidget& dialog) {
@@ -35,34 +30,28 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget& dialog) {
 }  // namespace
 
 dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
-    : QDialog(nullptr,
-              // As the main window: out of the task bar, a close box and no
-              // minimise or maximise button, not resizable.
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint),
-      mainWindow_(mainWindow) {
+    // As the main window: out of the task bar, a close box and no minimise
+    // or maximise button, not resizable.
+    : QDialog(nullptr, kToolWindowFlags), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("dlgSetPosition"));
   setAccessibleName(QStringLiteral("dlgSetPosition"));
   setWindowTitle(QString::fromUtf8(kCaption));
-  setAttribute(Qt::WA_MacAlwaysShowToolWindow);
   setModal(true);
   setSizeGripEnabled(false);
   // The main window's font shows the half-width katakana of the caption.
   setFont(mainWindow.font());
-  setGeometry(TwipsToPixels(kLeftTwips), TwipsToPixels(kTopTwips), TwipsToPixels(kWidthTwips),
-              TwipsToPixels(kHeightTwips));
-  setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+  FixClientArea(*this, kLeftTwips, kTopTwips, kWidthTwips, kHeightTwips);
 
   // Made in their focus order: OK, Cancel, the value.
   OKButton = NewButton("OKButton", "OK", *this);
-  PlaceTwips(*OKButton, 120, 720, 1215, 375);
+  SetTwipsGeometry(*OKButton, 120, 720, 1215, 375);
   CancelButton = NewButton("CancelButton", "ｷｬﾝｾﾙ", *this);
-  PlaceTwips(*CancelButton, 1560, 720, 1215, 375);
+  SetTwipsGeometry(*CancelButton, 1560, 720, 1215, 375);
   txtNewPosition = new QLineEdit(this);
   txtNewPosition->setObjectName(QStringLiteral("txtNewPosition"));
   txtNewPosition->setAccessibleName(QStringLiteral("txtNewPosition"));
   txtNewPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  PlaceTwips(*txtNewPosition, 840, 240, 1335, 375);
+  SetTwipsGeometry(*txtNewPosition, 840, 240, 1335, 375);
 
   QWidget::setTabOrder(OKButton, CancelButton);
   QWidget::setTabOrder(CancelButton, txtNewPosition);

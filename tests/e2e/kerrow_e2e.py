@@ -48,6 +48,23 @@ class Failure(Exception):
     """What the panel showed is not what it should have."""
 
 
+class Interrupted(Exception):
+    """The run was stopped by a signal or ran out of its time."""
+
+
+def _interrupted(signum, frame):
+    del frame
+    raise Interrupted(f"signal {signum}")
+
+
+def end_by_signal_or_after(seconds):
+    """A stop from outside, or the end of the run's time, unwinds the run like
+    a failure, so that the session is closed on the way out."""
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(signum, _interrupted)
+    signal.alarm(seconds)
+
+
 def missing_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     # Only whether it is there: importing it would tie it to no bus yet.

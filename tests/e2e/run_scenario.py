@@ -19,7 +19,6 @@ never for a few milliseconds.
 
 import argparse
 import os
-import signal
 import sys
 import time
 import traceback
@@ -27,7 +26,7 @@ import traceback
 # No __pycache__ in the source tree.
 sys.dont_write_bytecode = True
 import kerrow_e2e as e2e  # noqa: E402
-from kerrow_e2e import Failure, wait_until  # noqa: E402
+from kerrow_e2e import Failure, Interrupted, wait_until  # noqa: E402
 
 STOPPED = "停止"
 MOVING = "動作中"
@@ -516,15 +515,6 @@ def no_driver(session, panel):
 
 # ---- running one
 
-class Interrupted(Exception):
-    pass
-
-
-def _interrupted(signum, frame):
-    del frame
-    raise Interrupted(f"signal {signum}")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
@@ -539,9 +529,7 @@ def main():
         # In CI the suite must run: a missing tool is a failure there.
         return 1 if os.environ.get("CI") == "true" else e2e.SKIP
 
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(signum, _interrupted)
-    signal.alarm(args.limit)
+    e2e.end_by_signal_or_after(args.limit)
 
     if args.scenario == "no_driver" and e2e.system_has_library("libgpib.so.0"):
         print("cannot run here: the system has a libgpib.so.0 of its own", file=sys.stderr)

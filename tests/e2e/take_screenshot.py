@@ -12,23 +12,13 @@ builds the program and runs this for docs/.
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 
 # No __pycache__ in the source tree.
 sys.dont_write_bytecode = True
 import kerrow_e2e as e2e  # noqa: E402
-from kerrow_e2e import Failure, wait_until  # noqa: E402
-
-
-class Interrupted(Exception):
-    pass
-
-
-def _interrupted(signum, frame):
-    del frame
-    raise Interrupted(f"signal {signum}")
+from kerrow_e2e import Failure, Interrupted, wait_until  # noqa: E402
 
 
 def main():
@@ -42,9 +32,7 @@ def main():
         print("missing: " + ", ".join(missing) + " (scripts/bootstrap installs them)",
               file=sys.stderr)
         return 1
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
-        signal.signal(signum, _interrupted)
-    signal.alarm(60)
+    e2e.end_by_signal_or_after(60)
 
     output = os.path.abspath(args.output)
     session = e2e.Session(keep_on_failure=False)

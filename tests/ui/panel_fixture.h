@@ -3,12 +3,14 @@
 // to script the bus and to look at the window.
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,14 @@ class KerrowControlTestAccess {
 }  // namespace kerrow::ui
 
 namespace kerrow::ui::testing {
+
+// The two system colours of the panel, as the application's palette has them.
+inline QColor ButtonFace() {
+  return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+inline QColor WindowBackground() {
+  return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
 
 inline QStringList Lines(const std::vector<std::string>& calls) {
   QStringList lines;

@@ -20,11 +20,6 @@ Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-QColor WindowBackground() {
-  return QApplication::palette().color(QPalette::Active, QPalette::Base);
-}
-
 QStringList Probes(int board, int pad, int tries) {
   QStringList lines;
   for (int i = 0; i < tries; ++i) {

@@ -30,11 +30,6 @@ QStringList Probes(int tries, bool lastAnswers) {
   return lines;
 }
 
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-QColor WindowBackground() {
-  return QApplication::palette().color(QPalette::Active, QPalette::Base);
-}
-
 }  // namespace
 
 class StartupTest : public QObject {

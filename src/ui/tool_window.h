@@ -1,0 +1,32 @@
+#pragma once
+// What the panel's two windows (the main window and the preset dialog) have
+// in common: a fixed dialog border out of the task bar, places given in
+// twips, and a modal show with no owner window.
+
+#include <QWidget>
+#include <Qt>
+
+class QDialog;
+
+namespace kerrow::ui {
+
+// A tool window stays out of the task bar; with these hints its title bar
+// has a close box and no minimise or maximise button, and it cannot be
+// resized.
+inline constexpr Qt::WindowFlags kToolWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    Qt::MSWindowsFixedSizeDialogHint;
+
+// Places a control (or a window's client area) at a place given in twips.
+void SetTwipsGeometry(QWidget& widget, int left, int top, int width, int height);
+
+// A top-level window of kToolWindowFlags with its client area fixed at a
+// place given in twips.
+void FixClientArea(QWidget& window, int left, int top, int width, int height);
+
+// Shows a dialog modally with no owner window and hands the activation back
+// to the window that had it: without an owner the window system need not,
+// and the keyboard would reach nothing.
+void ExecWithoutOwner(QDialog& dialog);
+
+}  // namespace kerrow::ui
