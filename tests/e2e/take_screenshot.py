@@ -29,7 +29,7 @@ def main():
 
     missing = e2e.missing_tools() + [t for t in ("import", "convert") if shutil.which(t) is None]
     if missing:
-        print("missing: " + ", ".join(missing) + " (scripts/bootstrap installs them)",
+        print("missing: " + ", ".join(missing) + " (scripts/bootstrap --test installs them)",
               file=sys.stderr)
         return 1
     e2e.end_by_signal_or_after(60)
