@@ -1,10 +1,11 @@
 // The number check's four tests over arbitrary texts, locales and ranges.
 //
-// A text that passes goes into a command line character for character, so
-// what passes must be printable ASCII with a finite leading number in the
-// range, and the line built from it must reach the controller as exactly one
-// line: the bytes on the bus end with the one carriage return and line feed
-// that the connection appends, and the simulated controller sees one line.
+// What passes must be printable ASCII with a whole, finite leading number in
+// the range; what goes into the command line is that value in plain decimal,
+// and the line built from it must reach the controller as exactly one line:
+// the bytes on the bus end with the one carriage return and line feed that
+// the connection appends, and the simulated controller sees one line, which
+// it understands when the value was checked against its own box's range.
 //
 // Input: byte 0 picks the range, byte 1 the locale, the field and the move;
 // a fuzzed locale then takes five symbols (a length byte, then its bytes);
@@ -91,6 +92,15 @@ bool IsPrintableAscii(char c) {
   return byte >= 0x20 && byte <= 0x7E;
 }
 
+// No leading zero, blank, plus sign or separator; "-" only before a value
+// other than 0.
+bool IsPlainDecimal(const std::string& text) {
+  const std::string digits = text.rfind('-', 0) == 0 ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (digits == "0") return text == "0";
+  return digits[0] != '0';
+}
+
 std::string TrimBlanks(const std::string& s) {
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
@@ -125,7 +135,7 @@ void CheckBytesOnBus(const std::string& line) {
           "sent \"" + Escaped(sent) + "\"");
 }
 
-void CheckSimulatedController(const std::string& line) {
+void CheckSimulatedController(const std::string& line, bool inTheFieldsRange) {
   kerrow::sim::SimulatedBoard board(std::make_unique<kerrow::sim::ManualClock>());
   kerrow::test::FakeStatusDisplay status;
   kerrow::test::FakeSleeper sleeper;
@@ -144,6 +154,8 @@ void CheckSimulatedController(const std::string& line) {
       line.size() <= kLongest && kerrow::sim::ParseCommandLine(line).has_value();
   Require(controller.refusedLineCount() == (understood ? 0u : 1u),
           "the controller receives exactly one line");
+  Require(controller.refusedLineCount() == 0 || !inTheFieldsRange,
+          "a value checked against its box's range is understood", "\"" + Escaped(line) + "\"");
   if (!understood) {
     const std::string kept = line.size() <= kLongest ? line : (line + "\r").substr(0, kLongest + 1);
     Require(controller.lastRefusedLine() == kept, "the controller receives the line whole",
@@ -223,13 +235,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the number the check accepts is the number the range was tested with");
   }
 
-  // The text in the field of a move line, the other fields at the window's
+  // What goes out is the checked value itself, in plain decimal.
+  Require(std::trunc(outcome.leadingNumber) == outcome.leadingNumber,
+          "a text that passes is a whole number");
+  const std::string sent = kerrow::ui::CheckedNumberText(text);
+  Require(IsPlainDecimal(sent), "what goes out is plain decimal text", "\"" + Escaped(sent) + "\"");
+  Require(std::strtod(sent.c_str(), nullptr) == outcome.leadingNumber,
+          "what goes out is the value that was checked", "\"" + Escaped(sent) + "\"");
+  // (A fuzzed locale may spell its signs with digits, which plain decimal
+  // text then reads otherwise.)
+  Require(!stockFormat || kerrow::ui::CheckNumberText(sent, range.low, range.high, format).Passed(),
+          "what goes out passes the check again");
+
+  // The value in the field of a move line, the other fields at the window's
   // defaults.
   std::string fields[4] = {"100", "200", "1000", "100"};
-  fields[field] = text;
+  fields[field] = sent;
   const std::string line =
       kerrow::protocol::MoveCommand(axis, fields[0], fields[1], fields[2], fields[3], direction);
   CheckBytesOnBus(line);
-  CheckSimulatedController(line);
+  // Checked against its own box's range, the value is one the controller
+  // takes.
+  constexpr int kRangeOfField[4] = {0, 0, 1, 2};
+  CheckSimulatedController(line, rangeChoice < 0xF0 && rangeChoice % 4 == kRangeOfField[field]);
   return 0;
 }

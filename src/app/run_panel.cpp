@@ -1,19 +1,44 @@
 #include "app/run_panel.h"
 
 #include <QApplication>
+#include <QObject>
 
+#include "app/end_requests.h"
+#include "app/exit_guard.h"
 #include "link/panel_hooks.h"
 #include "ui/kerrow_control.h"
+
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 namespace kerrow::app {
 
 int RunPanel(int argc, char* argv[], const DriverFactory& makeDriver) {
   QApplication application(argc, argv);
+  // From here on a request to end waits for the event loop, where the window
+  // stops the axis first; one that comes before the window stands is
+  // answered as soon as the loop runs.
+  EndRequests endRequests;
   const std::unique_ptr<link::GpibDriver> driver = makeDriver();
   link::SystemSleeper sleeper;
-  ui::KerrowControl window(*driver, sleeper);
-  window.show();
-  return QApplication::exec();
+
+  int status = 0;
+  {
+    ui::KerrowControl window(*driver, sleeper);
+    const ExitGuard lastWords([&window] { window.StopBeforeExit(); });
+    QObject::connect(&endRequests, &EndRequests::requested, &window,
+                     [&window, &endRequests] { window.EndProgram(endRequests.ExitStatus()); });
+#if QT_CONFIG(sessionmanager)
+    // The desktop session ends.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.EndProgram(0); });
+#endif
+    window.show();
+    status = QApplication::exec();
+  }
+  endRequests.EndAsRequested();
+  return status;
 }
 
 }  // namespace kerrow::app

@@ -122,10 +122,12 @@ bool Connection::ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, st
 }
 
 IbStatus Connection::Poll(std::int16_t& iStatus) {
-  std::uint8_t response = lastAnsweredPoll_;
+  // The driver's own variable is not to be trusted after a failure (a
+  // driver may leave there the byte of an earlier poll, of an earlier
+  // motion even): only an answered poll changes the byte.
+  std::uint8_t response = static_cast<std::uint8_t>(iStatus & 0xFF);
   const IbStatus polled = driver_.ibrsp(hDevice_, response);
-  if (!hasError(polled)) lastAnsweredPoll_ = response;
-  iStatus = lastAnsweredPoll_;
+  if (!hasError(polled)) iStatus = response;
   return polled;
 }
 
@@ -164,7 +166,9 @@ void Connection::WaitMoveEnd(WaitHost& host) {
     // nothing more goes to the controller from here.
     if (host.stopRequested()) break;
     // The line may be held by another instrument: the controller's byte
-    // decides, and a failed poll leaves the byte of the last answered one.
+    // decides. A failed poll is passed over: the byte stays what this wait's
+    // last answered poll said (0 before any), so no byte left from an
+    // earlier motion or from ClearSrq can end this one.
     Poll(iStatus);
     if ((iStatus & kServiceRequestBit) != 0) break;
   }

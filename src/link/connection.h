@@ -76,16 +76,14 @@ class Connection {
   std::int16_t hDevice() const { return hDevice_; }
 
  private:
-  // One serial poll of hDevice. iStatus receives the byte of this poll, or,
-  // when the poll fails, the byte of the last poll the driver answered (0
-  // before any), as the driver's own status variable would.
+  // One serial poll of hDevice. iStatus receives the byte of this poll when
+  // the controller answered it, and keeps what it held when the poll failed.
   IbStatus Poll(std::int16_t& iStatus);
 
   GpibDriver& driver_;
   StatusDisplay& status_;
   Sleeper& sleeper_;
   std::int16_t hDevice_ = 0;
-  std::uint8_t lastAnsweredPoll_ = 0;
 };
 
 }  // namespace kerrow::link

@@ -111,7 +111,9 @@ T* Find(QWidget& window, const char* name, int index = -1) {
 KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
     : QWidget(parent, kToolWindowFlags),
       connection_(driver, *this, sleeper),
-      axisLink_(connection_, *this) {
+      axisLink_(connection_, *this),
+      holdWatch_(*this, [this] { LoseHold(); }),
+      destroyedWatch_(*this, [this] { EndProgram(0); }) {
   setObjectName(QStringLiteral("KerrowControl"));
   setAccessibleName(QStringLiteral("KerrowControl"));
   setWindowTitle(Utf8(kWindowTitle));
@@ -442,12 +444,44 @@ void KerrowControl::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // With the window gone the release could never come.
+  LoseHold();
   connection_.CloseDevice();
   event->accept();
   emit unloaded();
   // A tool window does not count as the program's last window, so its
   // closing does not end the program by itself.
   QCoreApplication::quit();
+}
+
+void KerrowControl::LoseHold() {
+  holdWatch_.End();
+  if (!hold_.Lose()) return;
+  // The button that took the press would stay drawn pressed.
+  for (MoveButton* button : btnMove) button->setDown(false);
+  btnStop_Click();
+}
+
+void KerrowControl::EndProgram(int exitStatus) {
+  if (ending_) return;
+  ending_ = true;
+  if (hold_.Held()) {
+    LoseHold();
+  } else if (bMoving) {
+    // The wait below this call, if one runs, ends with the stop request.
+    btnStop_Click();
+  }
+  connection_.CloseDevice();
+  emit unloaded();
+  // Not quit(): that asks every window to close, which the closing check
+  // refuses while a wait is under way, and a window destroyed from outside
+  // cannot close any more.
+  QCoreApplication::exit(exitStatus);
+}
+
+void KerrowControl::StopBeforeExit() {
+  if (hold_.Held() || bMoving) connection_.SendCommand(protocol::StopCommand());
+  connection_.CloseDevice();
 }
 
 void KerrowControl::showEvent(QShowEvent* event) {

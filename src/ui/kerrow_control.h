@@ -24,7 +24,10 @@
 #include "link/gpib_driver.h"
 #include "link/panel_hooks.h"
 #include "protocol/refresh.h"
+#include "ui/hold_watch.h"
+#include "ui/jog_hold.h"
 #include "ui/message_shower.h"
+#include "ui/window_destroyed_watch.h"
 
 class QGroupBox;
 class QLabel;
@@ -62,6 +65,18 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   // The title of the program's message boxes.
   static QString MessageTitle();
 
+  // Ends the program when it is asked to from outside (a signal, the end of
+  // the desktop session, the window destroyed by another program): a jog
+  // held or a motion awaited is stopped first, as Stop stops it, then the
+  // device goes offline and the event loop ends with `exitStatus`. Closing
+  // is not asked for, so a wait under way cannot refuse it. Runs once.
+  void EndProgram(int exitStatus);
+  // The last thing to do when the program ends before the window could (the
+  // toolkit exits at once when it loses its display): the stop command when
+  // a jog is held or a motion awaited, then the device offline. Uses the
+  // link alone, no control: it runs from an exit-time hook.
+  void StopBeforeExit();
+
   // True when the text of ctlText is one whole number from lLow to lHigh
   // (both included). Otherwise the box gets the focus, where it can take
   // it, with its whole text selected, and the result is False; nothing is
@@ -92,7 +107,8 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   void unloaded();
 
  protected:
-  // The closing check, whichever way the window is asked to close.
+  // The closing check, whichever way the window is asked to close. A jog
+  // held then ends with Stop before the device goes offline.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -125,6 +141,9 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   // The board and address selections share one handler.
   void BoardOrAddressSelected();
 
+  // The hold of a continuous move ended without its release: Stop, once.
+  void LoseHold();
+
   void BuildControls();
   void ConnectHandlers();
   void SetTabOrder();
@@ -146,6 +165,13 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   bool bMoving = false;
   // True once Stop was clicked; cleared by every press of a move button.
   bool bStopRequest = false;
+
+  // The press of a continuous move, and what ends it without its release.
+  JogHold hold_;
+  HoldWatch holdWatch_;
+  WindowDestroyedWatch destroyedWatch_;
+  // EndProgram has run.
+  bool ending_ = false;
 
   QGroupBox* Frame1 = nullptr;
   QLabel* Label1 = nullptr;

@@ -9,6 +9,8 @@
 
 #include "protocol/command_lines.h"
 #include "ui/kerrow_control.h"
+#include "ui/move_button.h"
+#include "ui/number_check/number_text_rules.h"
 #include "ui/pick_list.h"
 #include "ui/refresh_timer.h"
 
@@ -37,9 +39,11 @@ constexpr const char* kBadRate = "加減速レートが不正です";
 constexpr const char* kBadSpeed = "駆動速度が不正です";
 constexpr const char* kBadStep = "移動量が不正です";
 
-// A text that passed NumberCheck is printable ASCII, so it goes into the
-// command line byte for byte as the operator typed it.
-std::string Typed(const QLineEdit& box) { return box.text().toStdString(); }
+// What a box that passed NumberCheck puts into a command line: the value
+// that was checked, as plain decimal text ("1e3" goes out as "1000"), not a
+// notation the controller might read as another number. A box in plain
+// decimal already goes out as typed.
+std::string Checked(const QLineEdit& box) { return CheckedNumberText(box.text().toStdString()); }
 
 }  // namespace
 
@@ -65,15 +69,21 @@ bool KerrowControl::SpeedSettingsPass() {
 }
 
 void KerrowControl::btnMove_MouseDown(std::int16_t index) {
+  // In the continuous style the press holds the axis running until its
+  // release or until the release can no longer come.
+  const bool continuous = optMoveStyle[0]->isChecked();
+  hold_.Press(continuous);
+  if (continuous) holdWatch_.Begin(*btnMove[index == 0 ? 0 : 1]);
+
   bStopRequest = false;
   // No request left over from an earlier motion may end the next wait.
   connection_.ClearSrq();
   // Step move and origin return start on the release.
-  if (!optMoveStyle[0]->isChecked()) return;
+  if (!continuous) return;
 
   if (!SpeedSettingsPass()) return;
   connection_.SendCommand(protocol::MoveCommand(
-      axisLink_.AxisName(), Typed(*txtLSpeed), Typed(*txtRate), Typed(*txtSpeed),
+      axisLink_.AxisName(), Checked(*txtLSpeed), Checked(*txtRate), Checked(*txtSpeed),
       protocol::kContinuousAmount, protocol::DirectionOfButton(index)));
   Timer1->setInterval(kContinuousRefreshMs);
   Timer1->setEnabled(true);
@@ -81,8 +91,10 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
 
 void KerrowControl::btnMove_MouseUp(std::int16_t index) {
   if (optMoveStyle[0]->isChecked()) {
-    // Whether or not the press started the axis.
-    btnStop_Click();
+    holdWatch_.End();
+    // Whether or not the press started the axis; but once only: not when the
+    // press's hold has already ended and stopped it.
+    if (hold_.Release()) btnStop_Click();
     return;
   }
 
@@ -98,15 +110,15 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
   const std::string axis = axisLink_.AxisName();
   if (optMoveStyle[1]->isChecked()) {
-    connection_.SendCommand(protocol::MoveCommand(axis, Typed(*txtLSpeed), Typed(*txtRate),
-                                                  Typed(*txtSpeed), Typed(*txtStep),
+    connection_.SendCommand(protocol::MoveCommand(axis, Checked(*txtLSpeed), Checked(*txtRate),
+                                                  Checked(*txtSpeed), Checked(*txtStep),
                                                   protocol::DirectionOfButton(index)));
   } else {
     // Both buttons start the same origin return; the second line goes out
     // whatever became of the first.
     connection_.SendCommand(protocol::OriginModeCommand(axis, cmbOrg->selectedInteger(0)));
-    connection_.SendCommand(
-        protocol::OriginReturnCommand(axis, Typed(*txtLSpeed), Typed(*txtRate), Typed(*txtSpeed)));
+    connection_.SendCommand(protocol::OriginReturnCommand(axis, Checked(*txtLSpeed),
+                                                          Checked(*txtRate), Checked(*txtSpeed)));
   }
 
   // From here until the wait is over the window refuses to close: the wait

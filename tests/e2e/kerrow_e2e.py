@@ -32,7 +32,7 @@ import time
 # CTest's code for a test that could not run here.
 SKIP = 77
 
-TOOLS = ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo")
+TOOLS = ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "wmctrl")
 TOKEN_VARIABLE = "KERROW_E2E_SESSION"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -121,6 +121,18 @@ def _die_with_parent():
     libc.prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
 
 
+def _as_from_a_terminal():
+    """The program as a terminal or a launcher starts it: a background job of
+    a shell without job control starts with SIGINT and SIGQUIT ignored, and a
+    program keeps a signal ignored that it was started with ignored. No core
+    file either when SIGQUIT ends it."""
+    _die_with_parent()
+    import resource
+    for signum in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
 class Session:
     """Display, buses, window manager and at most one program, ended together."""
 
@@ -136,6 +148,7 @@ class Session:
         self.program = None
         self.program_log = None
         self.program_log_text = None  # kept once the session's files are gone
+        self.bus_log = None
         self.failed = False
 
     # ---- the environment every process gets
@@ -161,11 +174,11 @@ class Session:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
 
-    def _start(self, name, argv, env, pass_fds=()):
+    def _start(self, name, argv, env, pass_fds=(), preexec=_die_with_parent):
         log = open(os.path.join(self.dir, name + ".log"), "wb")
         process = subprocess.Popen(
             argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-            pass_fds=pass_fds, preexec_fn=_die_with_parent, start_new_session=True)
+            pass_fds=pass_fds, preexec_fn=preexec, start_new_session=True)
         log.close()
         self.processes.append((name, process))
         return process
@@ -247,7 +260,10 @@ class Session:
             connection.close_sync(None)
         return reply.unpack()[0]
 
-    def start_program(self, argv, extra_env=None):
+    def start_program(self, argv, extra_env=None, bus_log=False):
+        """Starts the program. With `bus_log` the driver library of the
+        suite's bus log (bus-log-driver) writes every call to a file of the
+        session's, which bus_calls() reads."""
         env = self.base_environment()
         env.update({
             "QT_QPA_PLATFORM": "xcb",
@@ -256,10 +272,31 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
+        if bus_log:
+            self.bus_log = os.path.join(self.dir, "bus.log")
+            env["KERROW_E2E_BUS_LOG"] = self.bus_log
         env.update(extra_env or {})
-        self.program = self._start("program", argv, env)
+        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program
+
+    def bus_calls(self):
+        """The driver calls the program has made so far, one line each, as
+        the bus log wrote them."""
+        if self.bus_log is None:
+            raise Failure("the program runs without the bus log")
+        try:
+            with open(self.bus_log, encoding="utf-8", errors="replace") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def kill_display(self):
+        """Ends the X server at once, under every client of it."""
+        for name, process in self.processes:
+            if name == "xvfb":
+                process.kill()
+                process.wait(5)
 
     def program_output(self):
         """What the program wrote to its standard output and error."""

@@ -19,6 +19,7 @@ never for a few milliseconds.
 
 import argparse
 import os
+import signal
 import sys
 import time
 import traceback
@@ -504,6 +505,235 @@ def focus(session, panel):
     expect(not misses, "the keyboard focus is not where it belongs:\n  " + "\n  ".join(misses))
 
 
+# ---- the held jog as a dead-man control
+
+JOG_LINE = "X1L100R200F1000P9999999UG"
+
+
+def hold_jog(panel):
+    """Holds 移動（＋）＞ down until the axis is seen running; returns where."""
+    panel.press("btnMove(0)")
+    return wait_until("the axis running while the button is held",
+                      lambda: panel.status() == MOVING and (panel.position() or 0) >= 100
+                      and panel.position(), 10)
+
+
+def let_go_elsewhere(session, panel):
+    """The button let go with the pointer away from the panel: the release
+    goes to whatever window is there, if any."""
+    panel.move_pointer(3, 3)
+    session.xdotool("mouseup", "1")
+
+
+def lines_sent(calls):
+    """The command lines among the bus log's calls, without the line end."""
+    sent = []
+    for call in calls:
+        if call.startswith("ibwrt("):
+            sent.append(call.split(",", 1)[1].rstrip(")").strip('"').replace("\\r\\n", ""))
+    return sent
+
+
+def expect_stopped_once_after(session, move, then=()):
+    """The bus log: `move` went out, then exactly one stop command and no
+    other motion; then the calls in `then`, in order, as the last ones."""
+    calls = session.bus_calls()
+    sent = lines_sent(calls)
+    expect(move in sent, f"{move!r} never went out: {sent}")
+    after = sent[len(sent) - sent[::-1].index(move):]
+    motions = [line for line in after if not line.startswith(("%", "?"))]
+    expect_equal(f"the lines after {move!r} (queries aside)", motions, ["E"])
+    if then:
+        expect_equal("the last calls", [c.split("(", 1)[0] for c in calls[-len(then):]],
+                     list(then))
+
+
+def expect_at_rest(session, panel):
+    """The axis stopped and stays stopped: the status reads 停止, and a
+    refresh a second later (by Stop, which would stop it anyway) finds it
+    where it was shown."""
+    wait_until("the status reading 停止", lambda: panel.status() == STOPPED, 10)
+    shown = panel.position()
+    time.sleep(1.0)
+    panel.click("btnStop")
+    time.sleep(0.3)
+    wait_until("the status reading 停止 after Stop", lambda: panel.status() == STOPPED, 5)
+    expect_equal("position a second later", panel.position(), shown)
+    if session.bus_log is not None:
+        # The Stop clicked here adds a second stop command; the one before
+        # it came from the hold's end.
+        sent = lines_sent(session.bus_calls())
+        after = sent[len(sent) - sent[::-1].index(JOG_LINE):]
+        expect_equal("stop commands after the jog",
+                     [line for line in after if not line.startswith(("%", "?"))], ["E", "E"])
+
+
+def wait_showing(session, window, showing):
+    """Until the window is mapped on the screen, or until it is not."""
+    def probe():
+        state = session.x_tool("xwininfo", "-id", hex(window), check=False)
+        return ("IsViewable" in state) == showing
+    wait_until("the window " + ("back on" if showing else "off") + " the screen", probe, 10)
+
+
+def minimise(session, window):
+    session.xdotool("windowminimize", hex(window))
+
+
+def unmap(session, window):
+    session.xdotool("windowunmap", hex(window))
+
+
+def to_other_desktop(session, window):
+    session.xdotool("set_num_desktops", "2")
+    session.xdotool("set_desktop_for_window", hex(window), "1")
+
+
+def restart_window_manager(session, window):
+    del window
+    # openbox reparents its windows to the root and takes them again.
+    session.x_tool("openbox", "--restart")
+
+
+def back_from_minimised(session, window):
+    session.xdotool("windowactivate", hex(window))
+
+
+def back_from_unmapped(session, window):
+    session.xdotool("windowmap", hex(window))
+
+
+def back_from_other_desktop(session, window):
+    session.xdotool("set_desktop_for_window", hex(window), "0")
+
+
+# How a held jog loses its pointer grab while the window stays: what does it,
+# and what brings the window back.
+HOLD_LOST = {
+    "minimised": (minimise, back_from_minimised),
+    "unmapped": (unmap, back_from_unmapped),
+    "other_desktop": (to_other_desktop, back_from_other_desktop),
+    "wm_restart": (restart_window_manager, None),
+}
+
+
+def jog_hold_lost(way):
+    lose, bring_back = HOLD_LOST[way]
+
+    def run(session, panel):
+        window = program_window(session, e2e.WINDOW_TITLE)
+        hold_jog(panel)
+        lose(session, window)
+        if bring_back is not None:
+            wait_showing(session, window, False)
+        let_go_elsewhere(session, panel)
+        if bring_back is not None:
+            bring_back(session, window)
+        wait_showing(session, window, True)
+        expect_at_rest(session, panel)
+
+    run.__doc__ = f"A jog held when the window is {way.replace('_', ' ')}: the axis stops."
+    return run
+
+
+for _way in HOLD_LOST:
+    SCENARIOS["jog_" + _way] = jog_hold_lost(_way)
+
+
+@scenario
+def step_minimised(session, panel):
+    """A step move is not stopped by minimising: it ends by itself, and the
+    window shows the result when it is back."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "2000")  # about 2.2 s
+    panel.click("btnMove(0)")
+    wait_until("the step move running in a locked window", lambda: locked_and_moving(panel), 10)
+    minimise(session, window)
+    time.sleep(3.0)
+    back_from_minimised(session, window)
+    wait_showing(session, window, True)
+    wait_until("the window unlocked", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+    expect_equal("status after the move", panel.status(), STOPPED)
+    expect_equal("position after the move", panel.position(), 2000)
+    if session.bus_log is not None:
+        sent = lines_sent(session.bus_calls())
+        expect("E" not in sent, f"a stop command went out: {sent}")
+
+
+def send_signal(signum):
+    def send(session, window):
+        del window
+        session.program.send_signal(signum)
+    return send
+
+
+def destroy_window(session, window):
+    session.xdotool("windowclose", hex(window))
+
+
+def alt_f4(session, window):
+    del window
+    session.xdotool("key", "alt+F4")
+
+
+def close_request(session, window):
+    # What a task bar's or a pager's "close" sends: the window manager asks
+    # the window to close.
+    session.x_tool("wmctrl", "-i", "-c", hex(window))
+
+
+def lose_display(session, window):
+    del window
+    session.kill_display()
+
+
+# Ways the program ends while a motion may run, and the exit status each
+# ends it with (a negative one: by that signal).
+ENDINGS = {
+    "sigterm": (send_signal(signal.SIGTERM), -signal.SIGTERM),
+    "sighup": (send_signal(signal.SIGHUP), -signal.SIGHUP),
+    "sigint": (send_signal(signal.SIGINT), -signal.SIGINT),
+    "sigquit": (send_signal(signal.SIGQUIT), -signal.SIGQUIT),
+    "display_lost": (lose_display, 1),
+    "destroyed": (destroy_window, 0),
+    "alt_f4": (alt_f4, 0),
+    "close_request": (close_request, 0),
+}
+
+
+def program_ends(way, awaited):
+    end, status = ENDINGS[way]
+
+    def run(session, panel):
+        window = program_window(session, e2e.WINDOW_TITLE)
+        if awaited:
+            choose_style(panel, 1)
+            panel.type_into("txtSpeed", "500")
+            panel.type_into("txtStep", "4000")  # 8 s at 500 pps
+            panel.click("btnMove(0)")
+            wait_until("the step move running in a locked window",
+                       lambda: locked_and_moving(panel), 10)
+            move = "X1L100R200F500P4000UG"
+        else:
+            hold_jog(panel)
+            move = JOG_LINE
+        end(session, window)
+        wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+        expect_equal("the program's exit status", session.program.returncode, status)
+        expect_stopped_once_after(session, move, then=("ibonl",))
+
+    what = "a step move awaited" if awaited else "a jog held"
+    run.__doc__ = f"The program ended ({way.replace('_', ' ')}) with {what}: stop, offline, end."
+    return run
+
+
+for _way in ENDINGS:
+    SCENARIOS["end_jog_" + _way] = program_ends(_way, awaited=False)
+for _way in ("sigterm", "sighup", "display_lost", "destroyed"):
+    SCENARIOS["end_wait_" + _way] = program_ends(_way, awaited=True)
+
+
 @scenario
 def no_driver(session, panel):
     """kerrow-control with no driver library on the search path."""
@@ -519,6 +749,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--driver-dir", help="first folder of the loader's search path")
+    parser.add_argument("--bus-log", action="store_true",
+                        help="the driver in --driver-dir is the suite's bus log: keep its record")
     parser.add_argument("--limit", type=int, default=100, help="seconds for the whole run")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
@@ -547,7 +779,7 @@ def main():
         with session:
             session.start()
             e2e.trace(f"display {session.display}, buses and openbox up")
-            session.start_program([args.program], extra_env)
+            session.start_program([args.program], extra_env, bus_log=args.bus_log)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":
                 wait_until("the panel showing 停止 at start",

@@ -223,6 +223,12 @@ void Bench::prepare(Op op) {
     default:
       break;
   }
+  if (fault_.requestAtPress) {
+    requestPending_ = true;
+    updateLine();
+    queuePollAnswer();
+    driver_.failNth("ibrsp", 2, sta::ERR | sta::TIMO, err::EABO);
+  }
   switch (op) {
     case Op::ContinuousRelease:
     case Op::StepRelease:
@@ -243,6 +249,7 @@ void Bench::prepare(Op op) {
     default:
       break;
   }
+  driver_.clearFailures();
 }
 
 void Bench::arm(Op op) {

@@ -72,6 +72,9 @@ struct Fault {
   int movePasses = 2;
   // Another instrument holds the request line as well.
   bool lineHeld = false;
+  // A request left from an earlier motion is pending when the press polls
+  // it away: ClearSrq's first poll reads it (0x40), its second fails.
+  bool requestAtPress = false;
 };
 
 // The window as the first pass of the end-of-motion wait finds it.

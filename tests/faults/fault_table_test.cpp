@@ -97,6 +97,12 @@ Fault Held(Kind kind) {
   f.lineHeld = true;
   return f;
 }
+Fault StaleRequest(Kind kind, const char* call, int nth) {
+  Fault f{kind, call, nth};
+  f.requestAtPress = true;
+  f.lineHeld = true;
+  return f;
+}
 Script StopAfter(int passes) { return {{passes, Action::Stop}}; }
 
 void Row(const char* name, Op op, const Fault& fault, const Script& script, const char* status,
@@ -304,6 +310,13 @@ void FaultTableTest::operationUnderFault_data() {
       Long(Kind::SrqHeldByOther, 100), StopAfter(4), kStopped, "1540", Device | StopReq,
       QStringList{kStepMove} + Repeat({kPass, kPoll}, 4) + QStringList{kStop} + Refresh() +
           Refresh());
+  // The press read a request left from an earlier motion (0x40) and then
+  // failed to poll; another instrument holds the line. The wait's own
+  // failed poll says nothing: the window stays locked until the
+  // controller's real request, and shows where the axis stopped.
+  Row("step release, 0x40 left from before, wait's ibrsp #1 ERR", Op::StepRelease,
+      StaleRequest(Err, "ibrsp", 1), none, kStopped, "1600", Device,
+      QStringList{kPass, kPoll, kPass, kPoll} + Refresh());
   Row("step release, polls never 0", Op::StepRelease, F(Kind::PollsNeverZero), none, kStopped,
       "1600", Device, stepWait);
   Row("step release, close box in the wait", Op::StepRelease, F(Kind::None),

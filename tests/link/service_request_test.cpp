@@ -194,27 +194,62 @@ TEST_F(ServiceRequests, AnotherInstrumentHoldingTheLineMeansAPollInEveryPass) {
                                    kPoll, kEvents, kBoardTest, kPoll, kEvents, kEnableClose}));
 }
 
-TEST_F(ServiceRequests, FailedPollAfterAnEndedMotionReadsItsByteAgain) {
-  // The driver hands back the byte of the last answered poll, program-wide:
-  // after a motion that ended on 0x40, a wait whose first poll fails ends too.
+// Only an answered poll of this wait can end it: a failed one says nothing,
+// whatever an earlier motion, ClearSrq or the driver's variable left behind.
+// A wait ended early would unlock the window while the axis still runs.
+TEST_F(ServiceRequests, FailedPollAfterAnEndedMotionDoesNotEndTheNextWait) {
   driver.setSrqLine(true);
   driver.queuePoll(0x40);
   link.WaitMoveEnd(host);
   driver.clearCalls();
   driver.queuePollFailure();
+  driver.queuePollFailure();
+  driver.queuePoll(0x40);
   link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEnableClose}));
+  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kBoardTest,
+                                   kPoll, kEvents, kBoardTest, kPoll, kEnableClose}));
 }
 
-TEST_F(ServiceRequests, RequestLeftByClearSrqIsTheByteOfAFailedPollInTheWait) {
+TEST_F(ServiceRequests, RequestSeenByClearSrqDoesNotEndTheWaitThroughAFailedPoll) {
   driver.queuePoll(0x41);
   driver.queuePollFailure();
   link.ClearSrq();
   driver.clearCalls();
   driver.setSrqLine(true);
   driver.queuePollFailure();
+  stopInPass(2);
   link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEnableClose}));
+  EXPECT_EQ(driver.calls(),
+            (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kEnableClose}));
+}
+
+// A driver that, like some do, writes the byte of an earlier poll into the
+// caller's variable when a poll fails.
+class StaleByteOnFailureDriver : public RecordingDriver {
+ public:
+  IbStatus ibrsp(std::int16_t ud, std::uint8_t& response) override {
+    const IbStatus status = RecordingDriver::ibrsp(ud, response);
+    if (hasError(status)) response = 0x40;
+    return status;
+  }
+};
+
+TEST(ServiceRequestsOnAStaleDriver, FailedPollDoesNotEndTheWaitWhateverTheDriverWrote) {
+  StaleByteOnFailureDriver driver;
+  FakeStatusDisplay status;
+  FakeSleeper sleeper{&driver};
+  Connection link{driver, status, sleeper};
+  FakeWaitHost host{&driver};
+  driver.addListener(0, 7);
+  link.OpenDevice(0, 7);
+  driver.clearCalls();
+  driver.setSrqLine(true);
+  driver.queuePollFailure();
+  driver.queuePoll(0x00);
+  driver.queuePoll(0x40);
+  link.WaitMoveEnd(host);
+  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kBoardTest,
+                                   kPoll, kEvents, kBoardTest, kPoll, kEnableClose}));
 }
 
 TEST_F(ServiceRequests, WithoutADeviceTheWaitStillPollsHandle0) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "motion_fixture.h"
 #include "panel_fixture.h"
 #include "ui/refresh_timer.h"
 
@@ -31,10 +32,6 @@ Q_DECLARE_METATYPE(Qt::Key)
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-const std::string kInMotion("\x80\x80", 2);
-const std::string kOriginFound("\x40\x80", 2);
-
 // The eleven controls that a wait disables.
 const QStringList kLockedControls = {"cmbBoardNumber", "cmbAddress",     "cmbAxis",
                                      "optMoveStyle_0", "optMoveStyle_1", "optMoveStyle_2",
@@ -42,77 +39,6 @@ const QStringList kLockedControls = {"cmbBoardNumber", "cmbAddress",     "cmbAxi
                                      "btnMove_1",      "btnSetPosition"};
 // What stays usable during a wait (btnClose aside, which the wait disables).
 const QStringList kFreeControls = {"btnStop", "txtLSpeed", "txtRate", "txtSpeed"};
-
-QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-
-const QString kWait = QStringLiteral("ibwait(0,0)");
-const QString kPoll = QStringLiteral("ibrsp(32)");
-
-// The move styles as the option buttons index them.
-enum Style { Continuous = 0, Step = 1, Origin = 2 };
-
-// The window with the controller at board 0, address 7, shown, in the given
-// style, with the real ticks of Timer1 held back.
-struct MotionPanel {
-  Panel panel;
-  std::unique_ptr<TickGate> gate;
-
-  KerrowControl& window() { return *panel.window; }
-  RefreshTimer& timer() { return panel.timer(); }
-  QWidget* control(const QString& name) const { return panel.window->findChild<QWidget*>(name); }
-  QLineEdit* box(const QString& name) const { return panel.window->findChild<QLineEdit*>(name); }
-  QWidget& moveButton(int index) const { return *control(QStringLiteral("btnMove_%1").arg(index)); }
-
-  bool start(int style, bool device = true) {
-    if (device) ControllerAt7(panel.driver, kStopped, "0");
-    KerrowControl& w = panel.start();
-    gate = std::make_unique<TickGate>(panel.timer());
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w)) return false;
-    if (!QTest::qWaitForWindowActive(&w)) return false;
-    panel.control<QRadioButton>(QStringLiteral("optMoveStyle_%1").arg(style).toUtf8().constData())
-        ->setChecked(true);
-    panel.driver.clearCalls();
-    return gate->installed();
-  }
-
-  // Mouse events through the window system, as the operator's mouse makes
-  // them: the toolkit picks the widget that receives them.
-  QPoint centreOf(QWidget& widget) { return widget.mapTo(&window(), widget.rect().center()); }
-  void press(int index, Qt::MouseButton button) {
-    QTest::mousePress(window().windowHandle(), button, {}, centreOf(moveButton(index)));
-  }
-  void release(int index, Qt::MouseButton button) {
-    QTest::mouseRelease(window().windowHandle(), button, {}, centreOf(moveButton(index)));
-  }
-  void releaseAt(QPoint where, Qt::MouseButton button) {
-    QTest::mouseRelease(window().windowHandle(), button, {}, where);
-  }
-
-  QStringList enabledOf(const QStringList& names) const {
-    QStringList enabled;
-    for (const QString& name : names) {
-      if (control(name)->isEnabled()) enabled << name;
-    }
-    return enabled;
-  }
-};
-
-// Queues the replies of `blocks` refreshes: every one but the last finds the
-// axis moving at 500, the last at its origin at 1234.
-void QueueRefreshes(kerrow::test::RecordingDriver& driver, int blocks) {
-  for (int i = 0; i < blocks; ++i) {
-    if (i + 1 < blocks) {
-      QueueRefresh(driver, kInMotion, "500");
-    } else {
-      QueueRefresh(driver, kOriginFound, "1234");
-    }
-  }
-}
-
-int RefreshBlocks(const QStringList& calls) {
-  return static_cast<int>(calls.filter(QRegularExpression("^ibwrt\\(32,\"%")).size());
-}
 
 }  // namespace
 
@@ -178,11 +104,11 @@ void MotionTest::busBytes_data() {
   QTest::newRow("continuous, middle, btnMove(1)")
       << int(Continuous) << 1 << Qt::MiddleButton << 0 << 0 << defaults
       << QStringList{kPoll, Write("X1L100R200F1000P9999999DG")} << stop;
-  // As typed, blanks and notation included; the step amount is neither
-  // sent nor checked.
-  QTest::newRow("continuous, texts as typed")
+  // The values checked, in plain decimal, whatever the notation typed; the
+  // step amount is neither sent nor checked.
+  QTest::newRow("continuous, values as checked")
       << int(Continuous) << 0 << Qt::LeftButton << 0 << 0 << QStringList{" 5", "+20", "1e3", "abc"}
-      << QStringList{kPoll, Write("X1L 5R+20F1e3P9999999UG")} << stop;
+      << QStringList{kPoll, Write("X1L5R20F1000P9999999UG")} << stop;
   QTest::newRow("continuous, axis Z")
       << int(Continuous) << 1 << Qt::LeftButton << 2 << 0 << defaults
       << QStringList{kPoll, Write("Z1L100R200F1000P9999999DG")}
@@ -195,14 +121,18 @@ void MotionTest::busBytes_data() {
   QTest::newRow("step, right, btnMove(1)")
       << int(Step) << 1 << Qt::RightButton << 0 << 0 << defaults << QStringList{kPoll}
       << QStringList{Write("X1L100R200F1000P100DG")} + endOfWait + RefreshCalls(32, "X1");
-  QTest::newRow("step, texts as typed")
+  QTest::newRow("step, values as checked")
       << int(Step) << 0 << Qt::MiddleButton << 1 << 0 << QStringList{"0", "&H10", "0500", "0"}
       << QStringList{kPoll}
-      << QStringList{Write("Y1L0R&H10F0500P0UG")} + endOfWait + RefreshCalls(32, "Y1");
-  QTest::newRow("step, grouped amount")
-      << int(Step) << 1 << Qt::LeftButton << 0 << 0 << QStringList{"100", "200", "1000", "1,000"}
+      << QStringList{Write("Y1L0R16F500P0UG")} + endOfWait + RefreshCalls(32, "Y1");
+  QTest::newRow("step, amount in another notation")
+      << int(Step) << 1 << Qt::LeftButton << 0 << 0 << QStringList{"100", "200", "1000", "&O17"}
       << QStringList{kPoll}
-      << QStringList{Write("X1L100R200F1000P1,000DG")} + endOfWait + RefreshCalls(32, "X1");
+      << QStringList{Write("X1L100R200F1000P15DG")} + endOfWait + RefreshCalls(32, "X1");
+  QTest::newRow("origin, speeds as checked")
+      << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << QStringList{"007", " 50 ", "2E3", "100"}
+      << QStringList{kPoll}
+      << QStringList{Write("MX1/10"), Write("X1L7R50F2000O")} + endOfWait + RefreshCalls(32, "X1");
   QTest::newRow("origin, left, btnMove(0), ORG 1")
       << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << defaults << QStringList{kPoll}
       << QStringList{Write("MX1/10"), Write("X1L100R200F1000O")} + endOfWait +

@@ -91,7 +91,10 @@ void NumberCheckTest::check_data() {
     row(locale, "1e3", 0, 9999, true);
     row(locale, "1E3", 1, 240000, true);
     row(locale, "1e4", 0, 9999, false);
-    row(locale, "5e-1", 0, 9999, true);
+    // A value with a fraction is refused whatever its notation.
+    row(locale, "5e-1", 0, 9999, false);
+    row(locale, "15e-1", -kStep, kStep, false);
+    row(locale, "5e1", 0, 9999, true);
     row(locale, "5e-1", 1, 240000, false);
     row(locale, "&H10", 0, 9999, true);
     row(locale, "&H10", 0, 15, false);
@@ -135,15 +138,16 @@ void NumberCheckTest::check_data() {
     row(locale, u8("\u22125"), -kStep, kStep, false);
   }
   // The thousands separator: one thousand as a whole, 1 as the leading
-  // number.
-  row("en", "1,000", 0, 9999, true);
+  // number. Which one the operator meant cannot be told, so neither goes
+  // out.
+  row("en", "1,000", 0, 9999, false);
   row("en", "1,000", 2, 9999, false);
-  row("en", "12,345,678", 0, kStep, true);
+  row("en", "12,345,678", 0, kStep, false);
   // Between any two digits, as the notation allows; the leading number is
   // still what stands before the first separator.
-  row("en", "1,5", 0, 9999, true);
-  row("en", "1,0000", 0, 9999, true);
-  row("en", "99,999", 0, 9999, true);
+  row("en", "1,5", 0, 9999, false);
+  row("en", "1,0000", 0, 9999, false);
+  row("en", "99,999", 0, 9999, false);
   row("en", "1,", 0, 9999, false);
   row("en", ",1", 0, 9999, false);
   // Under German the comma is the decimal separator: a fraction, refused

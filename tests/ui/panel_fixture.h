@@ -209,6 +209,21 @@ struct Panel {
   RefreshTimer& timer() const { return *window->findChild<RefreshTimer*>("Timer1"); }
 };
 
+// Runs the program's own loop, as main runs it, with `first` posted to run
+// in it, and returns the loop's exit status. A guard ends, with 99, a loop
+// that a failed test would leave running.
+inline int RunProgramLoop(QObject& context, const std::function<void()>& first,
+                          int guardMs = 60000) {
+  QTimer::singleShot(0, &context, first);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(guardMs);
+  const int result = QApplication::exec();
+  guard.stop();
+  return result;
+}
+
 // A controller at board 0, address 7, answering the refresh at start-up.
 inline void ControllerAt7(test::RecordingDriver& driver, const std::string& status,
                           const std::string& position) {

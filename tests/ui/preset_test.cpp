@@ -193,24 +193,14 @@ void PresetTest::accepted_data() {
                            << "X1S9999999";
   QTest::newRow("-5") << "-5"
                       << "X1SL-5";
-  QTest::newRow("5e-1 rounds to 0") << "5e-1"
-                                    << "X1S0";
-  QTest::newRow("15e-1 rounds to 2") << "15e-1"
-                                     << "X1S2";
-  QTest::newRow("25e-1 rounds to 2") << "25e-1"
-                                     << "X1S2";
-  QTest::newRow("35e-1 rounds to 4") << "35e-1"
-                                     << "X1S4";
-  QTest::newRow("-25e-1 rounds to -2") << "-25e-1"
-                                       << "X1SL-2";
-  QTest::newRow("-5e-1 rounds to 0") << "-5e-1"
-                                     << "X1S0";
   QTest::newRow("blanks at both ends") << " 7 "
                                        << "X1S7";
   QTest::newRow("&H10") << "&H10"
                         << "X1S16";
-  QTest::newRow("1,000 presets 1") << "1,000"
-                                   << "X1S1";
+  QTest::newRow("1e3") << "1e3"
+                       << "X1S1000";
+  QTest::newRow("-007") << "-007"
+                        << "X1SL-7";
 }
 
 void PresetTest::accepted() {
@@ -265,6 +255,18 @@ void PresetTest::refused_data() {
                          << "1e400";
   QTest::newRow("German 1,5") << "de"
                               << "1,5";
+  // No whole number: nothing is rounded into a preset the operator did not
+  // type.
+  QTest::newRow("5e-1") << "en"
+                        << "5e-1";
+  QTest::newRow("25e-1") << "en"
+                         << "25e-1";
+  QTest::newRow("-5e-1") << "en"
+                         << "-5e-1";
+  // One thousand as a whole, 1 by its leading number: which one was meant
+  // cannot be told.
+  QTest::newRow("1,000") << "en"
+                         << "1,000";
 }
 
 void PresetTest::refused() {

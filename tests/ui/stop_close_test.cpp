@@ -216,14 +216,8 @@ void StopCloseTest::programEnds() {
   QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
 
   // The program's own loop, as main runs it; it must end once the window
-  // has closed. The guard only stops a test that has already failed.
-  QTimer::singleShot(0, &window, [&] { closing(window); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(60000);
-  const int result = QApplication::exec();
-  guard.stop();
+  // has closed.
+  const int result = RunProgramLoop(window, [&] { closing(window); });
 
   QCOMPARE(result, 0);
   QCOMPARE(aboutToQuit.count(), 1);
@@ -244,7 +238,7 @@ void StopCloseTest::onlyThisWindowEndsTheProgram() {
   // and end the program; the panel must still be open afterwards, and the
   // program ends when the panel closes.
   bool openAfterOther = false;
-  QTimer::singleShot(0, &window, [&] {
+  const int result = RunProgramLoop(window, [&] {
     QDialog other;
     other.show();
     other.close();
@@ -253,12 +247,6 @@ void StopCloseTest::onlyThisWindowEndsTheProgram() {
       CloseByCloseBox(window);
     });
   });
-  QTimer guard;
-  guard.setSingleShot(true);
-  connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(60000);
-  const int result = QApplication::exec();
-  guard.stop();
 
   QCOMPARE(result, 0);
   QVERIFY(openAfterOther);

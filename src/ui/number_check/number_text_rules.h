@@ -9,6 +9,7 @@
 // is a finite value within the range.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kerrow::ui {
@@ -35,9 +36,14 @@ struct NumberTextOutcome {
   bool numericAsWhole = false;  // B: the whole text is one number
   bool atLeastLow = false;      // C: leading number >= lLow
   bool atMostHigh = false;      // D: leading number <= lHigh
+  bool wholeNumber = false;     // E: the leading number has no fractional part
+  bool readsAsChecked = false;  // F: read as a whole, the text has the leading number's value
   double leadingNumber = 0.0;
 
-  bool Passed() const { return noDecimalPoint && numericAsWhole && atLeastLow && atMostHigh; }
+  bool Passed() const {
+    return noDecimalPoint && numericAsWhole && atLeastLow && atMostHigh && wholeNumber &&
+           readsAsChecked;
+  }
 };
 
 // Test A. "." is refused under every locale, and the locale's own decimal
@@ -75,11 +81,24 @@ bool HasNoDecimalPoint(const std::string& sText, const NumberFormat& format);
 // or that the controller would receive as something other than typed ASCII.
 bool IsNumericAsWhole(const std::string& sText, const NumberFormat& format);
 
-// All four tests, every time, on the same text. C and D compare the leading
+// The value of the whole text when test B holds: the number as the user's
+// notation reads it, separators and all ("1,000" is 1000 under a comma group
+// separator). Nothing otherwise.
+std::optional<double> WholeTextValue(const std::string& sText, const NumberFormat& format);
+
+// All the tests, every time, on the same text. C and D compare the leading
 // number (kerrow::protocol::LeadingNumber) with the bounds, which a double
 // holds exactly; a leading number beyond the range of a double (infinite, or
-// not a number) fails both.
+// not a number) fails both. E refuses a value with a fraction ("5e-1"); F a
+// text whose whole reading differs from its leading number (F holds when B
+// fails: there is no whole reading then, and B has refused the text).
 NumberTextOutcome CheckNumberText(const std::string& sText, std::int32_t lLow, std::int32_t lHigh,
                                   const NumberFormat& format);
+
+// What goes into a command line for a text that passed the check: its value
+// as plain decimal text ("1e3" gives "1000", "&H10" "16", "+5" and " 5" "5",
+// "007" "7", "-0" "0"). A text that is plain decimal already comes back as
+// it is.
+std::string CheckedNumberText(const std::string& sText);
 
 }  // namespace kerrow::ui

@@ -38,6 +38,8 @@ std::string FailedTests(const NumberTextOutcome& outcome) {
   if (!outcome.numericAsWhole) failed += 'B';
   if (!outcome.atLeastLow) failed += 'C';
   if (!outcome.atMostHigh) failed += 'D';
+  if (!outcome.wholeNumber) failed += 'E';
+  if (!outcome.readsAsChecked) failed += 'F';
   return failed;
 }
 
@@ -85,25 +87,32 @@ const Case kCases[] = {
     {"1E3",              kSpeed,    "",    "",     1000.0},
     {"1e3",              kDrive,    "",    "",     1000.0},
     {"1e4",              kSpeed,    "D",   "D",    10000.0},
-    {"5e-1",             kSpeed,    "",    "",     0.5},
-    {"5e-1",             kDrive,    "C",   "C",    0.5},
+    // A value with a fraction is no whole number, in whatever notation.
+    {"5e-1",             kSpeed,    "E",   "E",    0.5},
+    {"5e-1",             kDrive,    "CE",  "CE",   0.5},
+    {"15e-1",            kPosition, "E",   "E",    1.5},
+    {"25e-1",            kPosition, "E",   "E",    2.5},
+    {"5e1",              kSpeed,    "",    "",     50.0},
+    {"5e-0",             kSpeed,    "",    "",     5.0},
     {"0500",             kSpeed,    "",    "",     500.0},
-    // Group separators may stand between any two digits; the leading number
-    // stops at the comma. A comma is a fraction under German.
-    {"1,000",            kSpeed,    "",    "A",    1.0},
-    {"1,000",            kPosition, "",    "A",    1.0},
-    {"1,5",              kSpeed,    "",    "A",    1.0},
-    {"1,0000",           kSpeed,    "",    "A",    1.0},
-    {"1234,567",         kSpeed,    "",    "A",    1234.0},
-    {",5",               kSpeed,    "B",   "A",    0.0},
+    // Group separators may stand between any two digits, and the leading
+    // number stops at the comma: read as a whole the text is another number
+    // than the one the range was checked on. A comma is a fraction under
+    // German, and "." its group separator.
+    {"1,000",            kSpeed,    "F",   "A",    1.0},
+    {"1,000",            kPosition, "F",   "A",    1.0},
+    {"1,5",              kSpeed,    "F",   "AF",   1.0},
+    {"1,0000",           kSpeed,    "F",   "A",    1.0},
+    {"1234,567",         kSpeed,    "F",   "AF",   1234.0},
+    {",5",               kSpeed,    "B",   "AF",   0.0},
     {"5,",               kSpeed,    "B",   "A",    5.0},
     {"1,,0",             kSpeed,    "B",   "AB",   1.0},
-    {"1.000",            kSpeed,    "A",   "A",    1.0},
+    {"1.000",            kSpeed,    "A",   "AF",   1.0},
     {"1 000",            kSpeed,    "B",   "B",    1000.0},
     // Fractions.
-    {"1.0",              kSpeed,    "A",   "A",    1.0},
+    {"1.0",              kSpeed,    "A",   "AF",   1.0},
     {"5.",               kSpeed,    "A",   "AB",   5.0},
-    {".5",               kSpeed,    "A",   "AB",   0.5},
+    {".5",               kSpeed,    "AE",  "ABE",  0.5},
     // Anything after the number.
     {"12abc",            kSpeed,    "B",   "B",    12.0},
     {"1e",               kSpeed,    "B",   "B",    1.0},
@@ -209,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonAsciiSymbols,
                              // narrow no-break space as group separator
                              SymbolCase{"fr", FrenchLike(), "1\u202F000", kSpeed, "B"},
                              SymbolCase{"fr", FrenchLike(), "1000", kSpeed, ""},
-                             SymbolCase{"fr", FrenchLike(), "1,5", kSpeed, "A"},
+                             SymbolCase{"fr", FrenchLike(), "1,5", kSpeed, "AF"},
                              // U+2212 minus and a "×10^" exponent
                              SymbolCase{"sv", SwedishLike(), "\u22125", kPosition, "B"},
                              SymbolCase{"sv", SwedishLike(), "-5", kPosition, ""},
@@ -219,10 +228,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonAsciiSymbols,
                            return std::to_string(info.index) + "_" + info.param.locale;
                          });
 
+// No leading zero, blank, plus sign or separator; "-" only before a value
+// other than 0.
+bool IsPlainDecimal(const std::string& text) {
+  const std::string digits = text.rfind('-', 0) == 0 ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (digits == "0") return text == "0";
+  return digits[0] != '0';
+}
+
+struct SentCase {
+  const char* typed;
+  const char* sent;
+};
+
+void PrintTo(const SentCase& c, std::ostream* os) { *os << Escaped(c.typed); }
+
+class WhatGoesOut : public testing::TestWithParam<SentCase> {};
+
+// Once a text has passed, the command line carries the value that was
+// checked; a text in plain decimal already goes out as typed.
+TEST_P(WhatGoesOut, TheCheckedValueInPlainDecimal) {
+  const SentCase& c = GetParam();
+  ASSERT_TRUE(
+      CheckNumberText(c.typed, kPosition.low, kPosition.high, NumberFormat::EnglishUnitedStates())
+          .Passed());
+  EXPECT_EQ(CheckedNumberText(c.typed), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhatGoesOut,
+    testing::Values(SentCase{"1e3", "1000"}, SentCase{"1E3", "1000"}, SentCase{"&H10", "16"},
+                    SentCase{"&O17", "15"}, SentCase{"+5", "5"}, SentCase{"007", "7"},
+                    SentCase{"0500", "500"}, SentCase{" 5", "5"}, SentCase{"5 ", "5"},
+                    SentCase{"-0", "0"}, SentCase{"5e-0", "5"}, SentCase{"0", "0"},
+                    SentCase{"100", "100"}, SentCase{"-1234", "-1234"},
+                    SentCase{"9999999", "9999999"}, SentCase{"-9999999", "-9999999"}),
+    [](const testing::TestParamInfo<SentCase>& info) { return std::to_string(info.index); });
+
 // Every text of up to four symbols from an alphabet of the characters that
 // matter: whatever passes is printable ASCII, holds no fraction, and its
-// leading number is the value of the whole text, so what goes to the
-// controller says what was checked. Group separators are left out of the
+// leading number is the value of the whole text; what goes to the controller
+// is that value in plain decimal. Group separators are left out of the
 // alphabet: with them the leading number is, by rule, only the first group.
 TEST(NumberTextSweep, WhatPassesIsPlainAsciiAndReadsAsChecked) {
   const std::vector<std::string> alphabet = {"0",  "1",  "7",  "9",    ".",      "e",     "E",
@@ -270,6 +317,15 @@ TEST(NumberTextSweep, WhatPassesIsPlainAsciiAndReadsAsChecked) {
         ASSERT_EQ(outcome.leadingNumber, whole);
         ASSERT_GE(whole, range.low);
         ASSERT_LE(whole, range.high);
+
+        // What goes out is that value, in plain decimal, and passes again.
+        const std::string sent = CheckedNumberText(text);
+        ASSERT_TRUE(IsPlainDecimal(sent)) << sent;
+        ASSERT_EQ(std::strtod(sent.c_str(), nullptr), whole);
+        ASSERT_TRUE(CheckNumberText(sent, range.low, range.high, format).Passed()) << sent;
+        if (IsPlainDecimal(text)) {
+          ASSERT_EQ(sent, text);
+        }
       }
     }
   }

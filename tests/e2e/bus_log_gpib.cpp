@@ -1,0 +1,168 @@
+// A libgpib.so.0 for the end-to-end suite that writes down the bus: every
+// call goes on to the simulator's own drop-in library (loaded from the path
+// given at build time), and each call is written as one line to the file
+// that KERROW_E2E_BUS_LOG names, the moment it returns, with a write of its
+// own. The record therefore holds every call made, however the program ends:
+// by a signal, by losing its display, or by its window being destroyed.
+//
+// Lines read as the recording double's: `ibwrt(16,"X1L100R200F1000P9999999UG\r\n")`,
+// `ibonl(16,0)`, `ibrsp(16)`, `ibwait(0,0)`.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef KERROW_SIM_DRIVER_PATH
+#error "KERROW_SIM_DRIVER_PATH: the simulator's libgpib.so.0"
+#endif
+
+namespace {
+
+struct Calls {
+  int (*ibdev)(int, int, int, int, int, int) = nullptr;
+  int (*ibconfig)(int, int, int) = nullptr;
+  int (*ibln)(int, int, int, short*) = nullptr;
+  int (*ibonl)(int, int) = nullptr;
+  int (*ibwrt)(int, const void*, long) = nullptr;
+  int (*ibrd)(int, void*, long) = nullptr;
+  int (*ibrsp)(int, char*) = nullptr;
+  int (*ibwait)(int, int) = nullptr;
+  int (*ThreadIbsta)() = nullptr;
+  int (*ThreadIberr)() = nullptr;
+  int (*ThreadIbcnt)() = nullptr;
+};
+
+template <class F>
+void Bind(void* library, const char* name, F& entry) {
+  entry = reinterpret_cast<F>(dlsym(library, name));
+  if (entry == nullptr) {
+    std::fprintf(stderr, "bus log: %s lacks %s\n", KERROW_SIM_DRIVER_PATH, name);
+    std::abort();
+  }
+}
+
+const Calls& Simulator() {
+  static const Calls calls = [] {
+    Calls c;
+    void* library = dlopen(KERROW_SIM_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      std::fprintf(stderr, "bus log: %s\n", dlerror());
+      std::abort();
+    }
+    Bind(library, "ibdev", c.ibdev);
+    Bind(library, "ibconfig", c.ibconfig);
+    Bind(library, "ibln", c.ibln);
+    Bind(library, "ibonl", c.ibonl);
+    Bind(library, "ibwrt", c.ibwrt);
+    Bind(library, "ibrd", c.ibrd);
+    Bind(library, "ibrsp", c.ibrsp);
+    Bind(library, "ibwait", c.ibwait);
+    Bind(library, "ThreadIbsta", c.ThreadIbsta);
+    Bind(library, "ThreadIberr", c.ThreadIberr);
+    Bind(library, "ThreadIbcnt", c.ThreadIbcnt);
+    return c;
+  }();
+  return calls;
+}
+
+int LogFile() {
+  static const int fd = [] {
+    const char* path = std::getenv("KERROW_E2E_BUS_LOG");
+    if (path == nullptr || *path == '\0') return -1;
+    return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }();
+  return fd;
+}
+
+void Log(const std::string& line) {
+  const int fd = LogFile();
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+}
+
+std::string Bytes(const void* data, long count) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = "\"";
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (long i = 0; i < count; ++i) {
+    const unsigned char b = bytes[i];
+    if (b == '\r') {
+      out += "\\r";
+    } else if (b == '\n') {
+      out += "\\n";
+    } else if (b >= 0x20 && b <= 0x7E && b != '"' && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out + "\"";
+}
+
+std::string N(long value) { return std::to_string(value); }
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int ibdev(int board, int pad, int sad, int timo, int eot,
+                                                 int eos) {
+  const int handle = Simulator().ibdev(board, pad, sad, timo, eot, eos);
+  Log("ibdev(" + N(board) + "," + N(pad) + ") = " + N(handle));
+  return handle;
+}
+
+__attribute__((visibility("default"))) int ibconfig(int ud, int option, int value) {
+  const int status = Simulator().ibconfig(ud, option, value);
+  Log("ibconfig(" + N(ud) + "," + N(option) + "," + N(value) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibln(int ud, int pad, int sad, short* listener) {
+  const int status = Simulator().ibln(ud, pad, sad, listener);
+  Log("ibln(" + N(ud) + "," + N(pad) + "," + N(sad) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibonl(int ud, int value) {
+  const int status = Simulator().ibonl(ud, value);
+  Log("ibonl(" + N(ud) + "," + N(value) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibwrt(int ud, const void* bytes, long count) {
+  const int status = Simulator().ibwrt(ud, bytes, count);
+  Log("ibwrt(" + N(ud) + "," + Bytes(bytes, count) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibrd(int ud, void* storage, long count) {
+  const int status = Simulator().ibrd(ud, storage, count);
+  Log("ibrd(" + N(ud) + "," + N(count) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibrsp(int ud, char* response) {
+  const int status = Simulator().ibrsp(ud, response);
+  Log("ibrsp(" + N(ud) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ibwait(int ud, int mask) {
+  const int status = Simulator().ibwait(ud, mask);
+  Log("ibwait(" + N(ud) + "," + N(mask) + ")");
+  return status;
+}
+
+__attribute__((visibility("default"))) int ThreadIbsta() { return Simulator().ThreadIbsta(); }
+__attribute__((visibility("default"))) int ThreadIberr() { return Simulator().ThreadIberr(); }
+__attribute__((visibility("default"))) int ThreadIbcnt() { return Simulator().ThreadIbcnt(); }
+
+}  // extern "C"
