@@ -14,9 +14,11 @@
 // quarter of a second, an origin return in ORG 1 from the power-on place half
 // a second, and a continuous move reaches a limit after about 5 seconds.
 //
-// Motion is worked out from the clock whenever the controller is asked
-// anything (no threads): the position is a function of the time since the
-// move began. Behaviour (see command_parser.h for the command lines):
+// The controller reads command lines and dispatches them to its axes
+// (simulated_axis.h), whose motion is worked out from the clock whenever the
+// controller is asked anything (no threads): the position is a function of
+// the time since the move began. Behaviour (see command_parser.h for the
+// command lines):
 //
 // - A move starts at L, speeds up at R to F and slows down to stop exactly on
 //   its target (motion_profile.h). The continuous amount 9999999 has no
@@ -73,27 +75,9 @@
 
 #include "sim/clock.h"
 #include "sim/command_parser.h"
-#include "sim/motion_profile.h"
+#include "sim/simulated_axis.h"
 
 namespace kerrow::sim {
-
-// One axis's hardware. Positions are physical, in pulses.
-struct AxisConfig {
-  bool selectable = true;
-  bool stageConnected = true;
-  std::int32_t cwLimit = 5000;
-  std::int32_t ccwLimit = -5000;
-  std::int32_t originSensor = -300;
-};
-
-// Status word bits.
-namespace status {
-constexpr std::uint32_t kSelectable = 0x8000;
-constexpr std::uint32_t kMoving = 0x0080;
-constexpr std::uint32_t kOrigin = 0x0040;
-constexpr std::uint32_t kCwLimit = 0x0010;
-constexpr std::uint32_t kCcwLimit = 0x0008;
-}  // namespace status
 
 // The serial-poll byte's request-service bit.
 constexpr std::uint8_t kRqs = 0x40;
@@ -144,42 +128,9 @@ class SimulatedController {
   static constexpr std::size_t kMaxLine = 255;
 
  private:
-  enum class LegEnd : std::uint8_t { Target, Limit };
-  enum class Phase : std::uint8_t { Step, Continuous, SeekSensor, SeekLimit };
-
-  struct Leg {
-    Clock::Duration start{0};
-    Clock::Duration end{0};  // Duration::max() when it would never end
-    std::int64_t from = 0;   // physical place at the start
-    int direction = +1;
-    std::int64_t length = 0;  // pulses to the place where it ends
-    LegEnd endsBy = LegEnd::Target;
-    MotionProfile profile{SpeedSettings{}, std::int64_t{0}};
-  };
-  struct Motion {
-    Phase phase = Phase::Step;
-    bool mayTurn = false;  // SeekSensor: turn round at the limit
-    SpeedSettings speeds;
-    Leg leg;
-  };
-  struct AxisState {
-    AxisConfig config;
-    std::int64_t physical = 0;
-    std::int64_t counterOffset = 0;  // counter = physical + offset, wrapped
-    int originMode = 0;
-    std::optional<Motion> motion;
-  };
-
+  // Works every axis's motion out up to now; an end that requests service
+  // raises the request.
   void settle();
-  void settleAxis(AxisState& a);
-  // Plans the axis's next run from where it stands, beginning at `at`: to
-  // `target` pulses away, or on until a limit when there is no target.
-  void startLeg(AxisState& a, Motion& m, Clock::Duration at, int direction,
-                std::optional<std::int64_t> target);
-  void startSeek(AxisState& a, Motion& m, Clock::Duration at, int direction, bool mayTurn);
-  std::int64_t legPosition(const Leg& leg, Clock::Duration at) const;
-  std::int64_t roomTowards(const AxisState& a, int direction) const;
-  void endMotion(AxisState& a, bool requestService);
 
   void endLine(bool lineFeed);
   // False when the command is refused.
@@ -187,11 +138,11 @@ class SimulatedController {
   void refuse(const std::string& line);
   void reply(std::string bytes);
 
-  AxisState& state(Axis axis) { return axes_[static_cast<std::size_t>(axis)]; }
-  const AxisState& state(Axis axis) const { return axes_[static_cast<std::size_t>(axis)]; }
+  SimulatedAxis& axis(Axis which) { return axes_[static_cast<std::size_t>(which)]; }
+  const SimulatedAxis& axis(Axis which) const { return axes_[static_cast<std::size_t>(which)]; }
 
   Clock& clock_;
-  std::array<AxisState, kAxisCount> axes_{};
+  std::array<SimulatedAxis, kAxisCount> axes_{};
   Axis selected_ = Axis::X;
   bool requestPending_ = false;
   std::string input_;

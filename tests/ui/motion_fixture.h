@@ -94,5 +94,4 @@ inline int RefreshBlocks(const QStringList& calls) {
   return static_cast<int>(calls.filter(QRegularExpression("^ibwrt\\(32,\"%")).size());
 }
 
-
 }  // namespace kerrow::ui::testing
