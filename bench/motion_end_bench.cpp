@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "link/gpib_driver.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
 #include "sim/clock.h"
 #include "sim/command_parser.h"
 #include "sim/simulated_board.h"
@@ -108,7 +108,7 @@ class WatchedBoard : public link::GpibDriver {
 class SpinningWindow : public kerrow::ui::KerrowControl {
  public:
   using KerrowControl::KerrowControl;
-  void processPendingEvents() override {
+  void ProcessPendingEvents() override {
     QEventLoop loop;
     loop.processEvents(QEventLoop::AllEvents);
   }

@@ -24,7 +24,7 @@
 
 #include "counting_driver.h"
 #include "link/connection.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
 #include "protocol/refresh.h"
 #include "sim/clock.h"
 #include "sim/simulated_board.h"
@@ -54,15 +54,6 @@ void Fail(benchmark::State& state, const char* why) {
 class NoSleep : public kerrow::link::Sleeper {
  public:
   void sleepMs(int) override {}
-};
-
-class KeptView : public kerrow::protocol::RefreshView {
- public:
-  void setStatusText(const std::string& utf8) override { status = utf8; }
-  int selectedAxisInteger() const override { return 1; }
-  void setPositionText(const std::string& utf8) override { position = utf8; }
-  std::string status;
-  std::string position;
 };
 
 // Reports the calls per refresh and fails the run unless there are 4.
@@ -100,22 +91,25 @@ BENCHMARK(Reference_FourDriverCalls);
 void Refresh_Link(benchmark::State& state) {
   kerrow::sim::SimulatedBoard board(std::make_unique<kerrow::sim::ManualClock>());
   CountingDriver driver(board);
-  KeptView view;
   NoSleep sleeper;
-  kerrow::link::Connection connection(driver, view, sleeper);
+  kerrow::link::Connection connection(driver, sleeper);
   connection.OpenDevice(0, 7);
   if (connection.hDevice() == 0) {
     Fail(state, "the simulated controller did not open");
     return;
   }
-  kerrow::protocol::AxisLink link(connection, view);
+  kerrow::protocol::AxisLink link(connection);
+  kerrow::protocol::RefreshReading reading;
   driver.calls = 0;
   for (auto _ : state) {
-    link.Refresh();
-    benchmark::DoNotOptimize(view.position);
+    reading = link.Refresh("X1");
+    benchmark::DoNotOptimize(reading);
   }
   ReportCalls(state, driver.calls);
-  if (view.status != "停止" || view.position != "0") Fail(state, "wrong refresh result");
+  if (reading.status != kerrow::protocol::StatusReading::Stopped || !reading.position.inRange ||
+      reading.position.position != 0) {
+    Fail(state, "wrong refresh result");
+  }
 }
 BENCHMARK(Refresh_Link);
 

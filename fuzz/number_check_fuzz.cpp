@@ -110,9 +110,8 @@ std::string TrimBlanks(const std::string& s) {
 void CheckBytesOnBus(const std::string& line) {
   ByteCapturingDriver driver;
   driver.addListener(0, 7);
-  kerrow::test::FakeStatusDisplay status;
   kerrow::test::FakeSleeper sleeper;
-  kerrow::link::Connection connection(driver, status, sleeper);
+  kerrow::link::Connection connection(driver, sleeper);
   connection.OpenDevice(0, 7);
   Require(connection.hDevice() != 0, "the double's controller opens");
   Require(connection.SendCommand(line), "the line is sent");
@@ -137,9 +136,8 @@ void CheckBytesOnBus(const std::string& line) {
 
 void CheckSimulatedController(const std::string& line, bool inTheFieldsRange) {
   kerrow::sim::SimulatedBoard board(std::make_unique<kerrow::sim::ManualClock>());
-  kerrow::test::FakeStatusDisplay status;
   kerrow::test::FakeSleeper sleeper;
-  kerrow::link::Connection connection(board, status, sleeper);
+  kerrow::link::Connection connection(board, sleeper);
   connection.OpenDevice(0, 7);
   Require(connection.hDevice() != 0, "the simulated controller opens");
   connection.SendCommand(line);

@@ -44,15 +44,6 @@ bool IsPlainDecimal(const std::string& s) {
   return true;
 }
 
-class FakeView : public protocol::RefreshView {
- public:
-  void setStatusText(const std::string& utf8) override { texts.push_back(utf8); }
-  int selectedAxisInteger() const override { return 2; }
-  void setPositionText(const std::string& utf8) override { positions.push_back(utf8); }
-  std::vector<std::string> texts;
-  std::vector<std::string> positions;
-};
-
 void CheckReading(const std::string& reply) {
   // Built from exactly its bytes, so that a read past the end of the text
   // (beyond its terminator) lands outside the allocation.
@@ -100,16 +91,15 @@ void CheckReading(const std::string& reply) {
 // ends at the first line feed), the decoding and the position box.
 void CheckRefresh(const std::string& reply, bool eoi) {
   kerrow::test::RecordingDriver driver;
-  FakeView view;
   kerrow::test::FakeSleeper sleeper;
-  kerrow::link::Connection connection(driver, view, sleeper);
+  kerrow::link::Connection connection(driver, sleeper);
   driver.addListener(0, 7);
   connection.OpenDevice(0, 7);
   Require(connection.hDevice() != 0, "the double's controller opens");
   driver.queueReply(reply, eoi);
 
-  protocol::AxisLink link(connection, view);
-  const std::string shown = link.GetPositionText();
+  protocol::AxisLink link(connection);
+  const std::string shown = protocol::PositionBoxText(link.GetPosition("Y1"));
   Require(IsPlainDecimal(shown), "the position box receives plain decimal text");
 
   // What reaches the decoder: the bytes up to and including the first line

@@ -1,11 +1,11 @@
 // The status reply: up to 10 bytes (and odd counts) read into the panel's
-// three-word buffer, and the text decoded from it.
+// three-word buffer, and the reading decoded from it.
 //
 // The words must receive exactly the bytes that arrived, low byte first,
 // never more than were asked for nor more than the buffer holds (guard words
 // on both sides stay as they were), bytes that did not arrive must keep what
-// the words held, and the status box must show one of the seven texts, the
-// one the bits call for, or the receive error.
+// the words held, and the status query must read as one of the seven
+// states, the one the bits call for, or as not received.
 //
 // Input: byte 0 the byte count asked for (0..10; 0xF0 and above: a 32-bit
 // count from the next four bytes), byte 1 how the reply comes (bit 0: EOI
@@ -68,32 +68,24 @@ Delivery Deliver(const std::vector<Message>& messages, std::size_t count) {
   return d;
 }
 
-class FakeView : public protocol::RefreshView {
- public:
-  void setStatusText(const std::string& utf8) override { texts.push_back(utf8); }
-  int selectedAxisInteger() const override { return 1; }
-  void setPositionText(const std::string& utf8) override { positions.push_back(utf8); }
-  std::vector<std::string> texts;
-  std::vector<std::string> positions;
-};
-
-// The text each combination of the bits that are looked at calls for.
-bool TextFitsWord(const std::string& text, std::uint16_t word) {
+// The reading each combination of the bits that are looked at calls for.
+bool ReadingFitsWord(protocol::StatusReading reading, std::uint16_t word) {
+  using R = protocol::StatusReading;
   const bool selectable = (word & 0x8000) != 0;
   const bool moving = (word & 0x0080) != 0;
   const bool origin = (word & 0x0040) != 0;
   const bool cw = (word & 0x0010) != 0;
   const bool ccw = (word & 0x0008) != 0;
-  if (text == protocol::kAxisNotSelectable) return !selectable;
+  if (reading == R::AxisNotSelectable) return !selectable;
   if (!selectable) return false;
-  if (text == protocol::kInMotion) return moving;
+  if (reading == R::InMotion) return moving;
   if (moving) return false;
-  if (text == protocol::kOriginDetected) return origin;
+  if (reading == R::OriginDetected) return origin;
   if (origin) return false;
-  if (text == protocol::kStageNotConnected) return cw && ccw;
-  if (text == protocol::kCwLimit) return cw && !ccw;
-  if (text == protocol::kCcwLimit) return ccw && !cw;
-  if (text == protocol::kStopped) return !cw && !ccw;
+  if (reading == R::StageNotConnected) return cw && ccw;
+  if (reading == R::CwLimit) return cw && !ccw;
+  if (reading == R::CcwLimit) return ccw && !cw;
+  if (reading == R::Stopped) return !cw && !ccw;
   return false;
 }
 
@@ -107,9 +99,8 @@ void Open(kerrow::test::RecordingDriver& driver, kerrow::link::Connection& conne
 
 void CheckWordsRead(std::int32_t iCount, const std::vector<Message>& messages) {
   kerrow::test::RecordingDriver driver;
-  kerrow::test::FakeStatusDisplay status;
   kerrow::test::FakeSleeper sleeper;
-  kerrow::link::Connection connection(driver, status, sleeper);
+  kerrow::link::Connection connection(driver, sleeper);
   Open(driver, connection, messages);
 
   // Three words between two guards, the words holding a pattern of their own
@@ -149,33 +140,30 @@ void CheckWordsRead(std::int32_t iCount, const std::vector<Message>& messages) {
   }
 }
 
-void CheckStatusBox(const std::vector<Message>& messages) {
+void CheckStatusReading(const std::vector<Message>& messages) {
   kerrow::test::RecordingDriver driver;
-  FakeView view;
   kerrow::test::FakeSleeper sleeper;
-  kerrow::link::Connection connection(driver, view, sleeper);
+  kerrow::link::Connection connection(driver, sleeper);
   Open(driver, connection, messages);
   driver.clearCalls();
-  view.texts.clear();
 
-  protocol::AxisLink link(connection, view);
-  link.ShowStatus();
+  protocol::AxisLink link(connection);
+  const protocol::StatusReading reading = link.QueryStatus("X1");
   const auto calls = driver.calls();
   Require(calls.size() == 2 && calls[0] == "ibwrt(32,\"%X1\\r\\n\")" && calls[1] == "ibrd(32,4)",
           "the status query, then one read of 4 bytes");
-  Require(view.texts.size() == 1, "the status box receives one text");
 
   const Delivery d = Deliver(messages, 4);
-  const std::string& text = view.texts.front();
   if (!d.ended) {
-    Require(text == protocol::kReceiveError, "a read that times out shows the receive error");
+    Require(reading == protocol::StatusReading::NotReceived,
+            "a read that times out reads as not received");
     return;
   }
   std::uint16_t word = 0;
   if (!d.stored.empty()) word = d.stored[0];
   if (d.stored.size() > 1) word = static_cast<std::uint16_t>(word | (d.stored[1] << 8));
-  Require(TextFitsWord(text, word), "the status box shows the text its bits call for",
-          "word " + std::to_string(word) + " shown as " + text);
+  Require(ReadingFitsWord(reading, word), "the reading is the one its bits call for",
+          "word " + std::to_string(word) + " read as " + std::to_string(static_cast<int>(reading)));
 }
 
 }  // namespace
@@ -206,6 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CheckWordsRead(iCount, messages);
-  CheckStatusBox(messages);
+  CheckStatusReading(messages);
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
 #include "ui/kerrow_control.h"
 
 #if QT_CONFIG(sessionmanager)

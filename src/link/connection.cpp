@@ -17,10 +17,9 @@ std::int16_t asSignedWord(std::uint16_t bits) {
 
 }  // namespace
 
-Connection::Connection(GpibDriver& driver, StatusDisplay& status, Sleeper& sleeper)
-    : driver_(driver), status_(status), sleeper_(sleeper) {}
+Connection::Connection(GpibDriver& driver, Sleeper& sleeper) : driver_(driver), sleeper_(sleeper) {}
 
-void Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
+OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // Whatever becomes of the new open, the old device must not stay open.
   CloseDevice();
 
@@ -37,9 +36,8 @@ void Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // A handle of 0 or below is no device, whatever the status says: some
   // drivers refuse an address by returning -1 without setting ERR.
   if (hasError(opened) || handle <= 0) {
-    status_.setStatusText(kConnectError);
     hDevice_ = 0;
-    return;
+    return OpenOutcome::Refused;
   }
 
   // The open itself never touches the bus, so ask whether anything listens
@@ -53,12 +51,13 @@ void Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
     sleeper_.sleepMs(kProbePauseMs);
   }
   if (listener == 0 || hasError(probed)) {
-    status_.setStatusText(kNoDevice);
     // Nothing will ever use this handle again; give it back to the driver
     // rather than leak one descriptor per empty address tried.
     driver_.ibonl(hDevice_, 0);
     hDevice_ = 0;
+    return OpenOutcome::NoListener;
   }
+  return OpenOutcome::Opened;
 }
 
 void Connection::CloseDevice() {
@@ -148,14 +147,12 @@ void Connection::ClearSrq() {
   }
 }
 
-void Connection::WaitMoveEnd(WaitHost& host) {
-  host.setCloseEnabled(false);
-  const std::int16_t iBoard = host.selectedBoard();
+void Connection::WaitMoveEnd(std::int16_t iBoard, WaitEvents& events) {
   std::int16_t iStatus = 0;
   for (;;) {
     // Timer ticks (the refresh) and a click on Stop run in here.
-    host.processPendingEvents();
-    if (host.stopRequested()) break;
+    events.ProcessPendingEvents();
+    if (events.StopRequested()) break;
 
     const IbStatus board = driver_.ibwait(iBoard, 0);
     if (hasError(board)) break;
@@ -164,7 +161,7 @@ void Connection::WaitMoveEnd(WaitHost& host) {
 
     // Looked at again right before the poll: once Stop has been asked for,
     // nothing more goes to the controller from here.
-    if (host.stopRequested()) break;
+    if (events.StopRequested()) break;
     // The line may be held by another instrument: the controller's byte
     // decides. A failed poll is passed over: the byte stays what this wait's
     // last answered poll said (0 before any), so no byte left from an
@@ -172,7 +169,6 @@ void Connection::WaitMoveEnd(WaitHost& host) {
     Poll(iStatus);
     if ((iStatus & kServiceRequestBit) != 0) break;
   }
-  host.setCloseEnabled(true);
 }
 
 }  // namespace kerrow::link

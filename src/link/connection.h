@@ -8,13 +8,17 @@
 #include <string>
 
 #include "link/gpib_driver.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
+#include "link/wait_events.h"
 
 namespace kerrow::link {
 
-// Fixed texts that the connection writes into the status box.
-inline constexpr const char* kConnectError = "GPIB接続エラー";
-inline constexpr const char* kNoDevice = "デバイスが見つかりません";
+// What became of an open.
+enum class OpenOutcome {
+  Opened,      // the device is open, something listens at its address
+  Refused,     // the driver refused the open (no such board, a bad address)
+  NoListener,  // opened, but nothing answered at the address: closed again
+};
 
 // Open settings of the controller: no secondary address, 1 s time-out, EOI
 // with the last byte written, reads end at a line feed (stored, all 8 bits
@@ -38,15 +42,14 @@ inline constexpr int kServiceRequestBit = 0x40;
 
 class Connection {
  public:
-  Connection(GpibDriver& driver, StatusDisplay& status, Sleeper& sleeper);
+  Connection(GpibDriver& driver, Sleeper& sleeper);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   // Takes any open device offline, then opens (iBoard, iAddress) and probes
-  // for a listener there. On failure the status box shows why and no device
-  // is open; on success the status box is left alone.
-  void OpenDevice(std::int16_t iBoard, std::int16_t iAddress);
+  // for a listener there. Unless the outcome is Opened, no device is open.
+  OpenOutcome OpenDevice(std::int16_t iBoard, std::int16_t iAddress);
   void CloseDevice();
 
   // Sends sCommand with carriage return and line feed appended. False at
@@ -69,9 +72,8 @@ class Connection {
   // kMaxClearPolls polls).
   void ClearSrq();
   // Waits until the controller requests service, Stop is requested or the
-  // board test fails, running the window's events meanwhile. The close
-  // button is disabled for the whole wait.
-  void WaitMoveEnd(WaitHost& host);
+  // test of board iBoard fails, running the program's events meanwhile.
+  void WaitMoveEnd(std::int16_t iBoard, WaitEvents& events);
 
   std::int16_t hDevice() const { return hDevice_; }
 
@@ -81,7 +83,6 @@ class Connection {
   IbStatus Poll(std::int16_t& iStatus);
 
   GpibDriver& driver_;
-  StatusDisplay& status_;
   Sleeper& sleeper_;
   std::int16_t hDevice_ = 0;
 };

@@ -4,46 +4,35 @@
 
 namespace kerrow::protocol {
 
-AxisLink::AxisLink(link::Connection& connection, RefreshView& view)
-    : connection_(connection), view_(view) {}
+AxisLink::AxisLink(link::Connection& connection) : connection_(connection) {}
 
-std::string AxisLink::AxisName() const { return protocol::AxisName(view_.selectedAxisInteger()); }
-
-void AxisLink::ShowStatus() {
-  if (!connection_.SendCommand(StatusQuery(AxisName()))) {
-    view_.setStatusText(kSendError);
-    return;
-  }
+StatusReading AxisLink::QueryStatus(const std::string& axis) {
+  if (!connection_.SendCommand(StatusQuery(axis))) return StatusReading::NotSent;
   // Zero-filled: bytes that do not arrive (a short reply ended by EOI or a
   // line feed) read as clear bits.
   std::int16_t words[kStatusReplyWords] = {0, 0, 0};
-  if (!connection_.ReceiveWords(words, kStatusReplyBytes)) {
-    view_.setStatusText(kReceiveError);
-    return;
-  }
-  view_.setStatusText(StatusText(static_cast<std::uint16_t>(words[0])));
+  if (!connection_.ReceiveWords(words, kStatusReplyBytes)) return StatusReading::NotReceived;
+  return DecodeStatus(static_cast<std::uint16_t>(words[0]));
 }
 
-PositionReading AxisLink::QueryPosition() {
+PositionReading AxisLink::GetPosition(const std::string& axis) {
   // Whether the query went out is not looked at: the read that follows
   // fails after its time-out if nothing answers.
-  connection_.SendCommand(PositionQuery(AxisName()));
+  connection_.SendCommand(PositionQuery(axis));
   std::string reply;
   if (!connection_.ReceiveString(reply)) return PositionReading{};
   return DecodePosition(reply);
 }
 
-std::string AxisLink::GetPositionText() { return PositionBoxText(QueryPosition()); }
-
-std::int32_t AxisLink::GetPosition() { return QueryPosition().position; }
-
-void AxisLink::SetPosition(std::int32_t lPosition) {
-  connection_.SendCommand(PresetCommand(AxisName(), lPosition));
+void AxisLink::SetPosition(const std::string& axis, std::int32_t lPosition) {
+  connection_.SendCommand(PresetCommand(axis, lPosition));
 }
 
-void AxisLink::Refresh() {
-  ShowStatus();
-  view_.setPositionText(GetPositionText());
+RefreshReading AxisLink::Refresh(const std::string& axis) {
+  RefreshReading reading;
+  reading.status = QueryStatus(axis);
+  reading.position = GetPosition(axis);
+  return reading;
 }
 
 }  // namespace kerrow::protocol

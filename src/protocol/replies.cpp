@@ -12,16 +12,16 @@ constexpr std::uint16_t kCwLimitBit = 0x0010;
 constexpr std::uint16_t kCcwLimitBit = 0x0008;
 }  // namespace
 
-const char* StatusText(std::uint16_t statusWord) {
+StatusReading DecodeStatus(std::uint16_t statusWord) {
   const auto has = [statusWord](std::uint16_t bits) { return (statusWord & bits) == bits; };
-  if (!has(kSelectable)) return kAxisNotSelectable;
-  if (has(kMoving)) return kInMotion;
-  if (has(kOrigin)) return kOriginDetected;
+  if (!has(kSelectable)) return StatusReading::AxisNotSelectable;
+  if (has(kMoving)) return StatusReading::InMotion;
+  if (has(kOrigin)) return StatusReading::OriginDetected;
   // Both limits at once is how the controller reports a missing stage.
-  if (has(kCwLimitBit | kCcwLimitBit)) return kStageNotConnected;
-  if (has(kCwLimitBit)) return kCwLimit;
-  if (has(kCcwLimitBit)) return kCcwLimit;
-  return kStopped;
+  if (has(kCwLimitBit | kCcwLimitBit)) return StatusReading::StageNotConnected;
+  if (has(kCwLimitBit)) return StatusReading::CwLimit;
+  if (has(kCcwLimitBit)) return StatusReading::CcwLimit;
+  return StatusReading::Stopped;
 }
 
 PositionReading DecodePosition(const std::string& reply) {

@@ -7,28 +7,33 @@
 
 namespace kerrow::protocol {
 
-// Texts of the status box.
-inline constexpr const char* kAxisNotSelectable = "軸選択不可能";
-inline constexpr const char* kInMotion = "動作中";
-inline constexpr const char* kOriginDetected = "原点検出";
-inline constexpr const char* kStageNotConnected = "ステージ未接続";
-inline constexpr const char* kCwLimit = "ＣＷリミット検出";
-inline constexpr const char* kCcwLimit = "ＣＣＷリミット検出";
-inline constexpr const char* kStopped = "停止";
-inline constexpr const char* kSendError = "ＧＰＩＢ送信エラー発生";
-inline constexpr const char* kReceiveError = "ＧＰＩＢ受信エラー発生";
+// What a status query found: one of the states of the axis that the status
+// word tells, or the failure that kept the query from telling any.
+enum class StatusReading {
+  AxisNotSelectable,  // bit 15 clear
+  InMotion,           // bit 7
+  OriginDetected,     // bit 6
+  StageNotConnected,  // bits 4 and 3 together
+  CwLimit,            // bit 4
+  CcwLimit,           // bit 3
+  Stopped,            // none of these
+  NotSent,            // the query could not be sent (no device, a write error)
+  NotReceived,        // the reply did not arrive (a read error, the time-out)
+};
 
 // Bytes asked for in a status reply, and the words they are read into.
 inline constexpr std::int32_t kStatusReplyBytes = 4;
 inline constexpr std::size_t kStatusReplyWords = 3;
 
-// The text for a status word, by the first rule that holds: bit 15 clear,
-// bit 7, bit 6, bits 4 and 3 together, bit 4, bit 3, otherwise stopped.
-const char* StatusText(std::uint16_t statusWord);
+// The state a status word tells, by the first rule that holds: bit 15
+// clear, bit 7, bit 6, bits 4 and 3 together, bit 4, bit 3, otherwise
+// stopped.
+StatusReading DecodeStatus(std::uint16_t statusWord);
 
 // What a position reply says: the leading number of the text up to and
 // including the first carriage return that a line feed follows (nothing
 // when there is no such pair).
+// A reply that was not received reads as 0, as one without a number does.
 struct PositionReading {
   double value = 0;           // the leading number (0 when there is none)
   bool inRange = true;        // false when it does not round into 32 bits

@@ -122,9 +122,9 @@ void SimulatedAxis::StartSeek(Motion& m, Duration at, int direction, bool mayTur
   m.phase = Phase::SeekSensor;
   m.mayTurn = mayTurn;
   const std::int64_t origin = config_.originSensor;
-  const bool ahead = config_.stageConnected &&
-                     (direction < 0 ? origin <= physical_ && origin >= config_.ccwLimit
-                                    : origin >= physical_ && origin <= config_.cwLimit);
+  const bool ahead =
+      config_.stageConnected && (direction < 0 ? origin <= physical_ && origin >= config_.ccwLimit
+                                               : origin >= physical_ && origin <= config_.cwLimit);
   std::optional<std::int64_t> target;
   if (ahead) target = direction < 0 ? physical_ - origin : origin - physical_;
   StartLeg(m, at, direction, target);

@@ -23,6 +23,7 @@
 #include "ui/move_button.h"
 #include "ui/pick_list.h"
 #include "ui/refresh_timer.h"
+#include "ui/status_texts.h"
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
 #include "ui/ui_fonts.h"
@@ -53,14 +54,6 @@ constexpr MoveStyleLook kMoveStyles[] = {
     // origin return
     {"原点復帰開始", "原点復帰開始", false, SystemColour::ButtonFace, true,
      SystemColour::WindowBackground},
-};
-
-// Texts the status box can show.
-constexpr const char* kStatusTexts[] = {
-    link::kConnectError,  link::kNoDevice,           protocol::kAxisNotSelectable,
-    protocol::kInMotion,  protocol::kOriginDetected, protocol::kStageNotConnected,
-    protocol::kCwLimit,   protocol::kCcwLimit,       protocol::kStopped,
-    protocol::kSendError, protocol::kReceiveError,
 };
 
 // The widest position of the 32-bit counter.
@@ -110,8 +103,8 @@ T* Find(QWidget& window, const char* name, int index = -1) {
 
 KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
     : QWidget(parent, kToolWindowFlags),
-      connection_(driver, *this, sleeper),
-      axisLink_(connection_, *this),
+      connection_(driver, sleeper),
+      axisLink_(connection_),
       holdWatch_(*this, [this] { LoseHold(); }),
       destroyedWatch_(*this, [this] { EndProgram(0); }) {
   setObjectName(QStringLiteral("KerrowControl"));
@@ -282,7 +275,7 @@ std::vector<std::pair<const QWidget*, QString>> KerrowControl::TextsToFit() cons
   for (const PickList* list : {cmbBoardNumber, cmbAddress, cmbAxis, cmbOrg}) {
     for (int i = 0; i < list->count(); ++i) texts.emplace_back(list, list->itemText(i));
   }
-  for (const char* status : kStatusTexts) texts.emplace_back(txtStatus, Utf8(status));
+  for (const char* status : AllStatusBoxTexts()) texts.emplace_back(txtStatus, Utf8(status));
   texts.emplace_back(txtPosition, Utf8(kWidestPosition));
   for (const QLineEdit* box : {txtLSpeed, txtRate, txtSpeed}) {
     texts.emplace_back(box, QStringLiteral("240000"));
@@ -379,9 +372,12 @@ void KerrowControl::Form_Load() {
 // ---- selections
 
 void KerrowControl::BoardOrAddressSelected() {
-  // Each entry's index is its number.
-  connection_.OpenDevice(static_cast<std::int16_t>(cmbBoardNumber->currentIndex()),
-                         static_cast<std::int16_t>(cmbAddress->currentIndex()));
+  // Each entry's index is its number. A failed open says why; the refresh
+  // after a good one writes the box.
+  const link::OpenOutcome outcome =
+      connection_.OpenDevice(static_cast<std::int16_t>(cmbBoardNumber->currentIndex()),
+                             static_cast<std::int16_t>(cmbAddress->currentIndex()));
+  if (const char* failure = OpenFailureText(outcome)) ShowStatusText(failure);
   cmbAxis_Click();
 }
 
@@ -391,8 +387,8 @@ void KerrowControl::cmbAddress_Click() { BoardOrAddressSelected(); }
 
 void KerrowControl::cmbAxis_Click() {
   if (hDevice() == 0) return;
-  connection_.SendCommand(protocol::AxisSelectCommand(axisLink_.AxisName()));
-  axisLink_.Refresh();
+  connection_.SendCommand(protocol::AxisSelectCommand(AxisName()));
+  Refresh();
 }
 
 void KerrowControl::optMoveStyle_Click(std::int16_t index) {
@@ -429,7 +425,7 @@ void KerrowControl::btnStop_Click() {
   bStopRequest = true;
   bMoving = false;
   Timer1->setEnabled(false);
-  axisLink_.Refresh();
+  Refresh();
 }
 
 void KerrowControl::btnClose_Click() {
@@ -494,27 +490,44 @@ void KerrowControl::showEvent(QShowEvent* event) {
 
 // ---- what the refresh and the wait reach
 
-void KerrowControl::Timer1_Timer() { axisLink_.Refresh(); }
+void KerrowControl::Timer1_Timer() { Refresh(); }
 
-void KerrowControl::setStatusText(const std::string& utf8) {
-  txtStatus->setText(QString::fromStdString(utf8));
+std::string KerrowControl::AxisName() const {
+  return protocol::AxisName(cmbAxis->selectedInteger(0));
+}
+
+void KerrowControl::Refresh() {
+  const protocol::RefreshReading reading = axisLink_.Refresh(AxisName());
+  ShowStatus(reading.status);
+  // Whatever the status showed, the position box receives a number.
+  ShowPosition(reading.position);
+}
+
+void KerrowControl::ShowStatus(protocol::StatusReading reading) {
+  ShowStatusText(StatusBoxText(reading));
+}
+
+void KerrowControl::ShowStatusText(const char* utf8) {
+  txtStatus->setText(QString::fromUtf8(utf8));
   txtStatus->setCursorPosition(0);
 }
 
-int KerrowControl::selectedAxisInteger() const { return cmbAxis->selectedInteger(0); }
-
-void KerrowControl::setPositionText(const std::string& utf8) {
-  txtPosition->setText(QString::fromStdString(utf8));
+void KerrowControl::ShowPosition(const protocol::PositionReading& reading) {
+  txtPosition->setText(QString::fromStdString(protocol::PositionBoxText(reading)));
   txtPosition->setCursorPosition(0);
 }
 
-void KerrowControl::setCloseEnabled(bool enabled) { btnClose->setEnabled(enabled); }
+void KerrowControl::WaitMoveEnd() {
+  btnClose->setEnabled(false);
+  connection_.WaitMoveEnd(SelectedBoard(), *this);
+  btnClose->setEnabled(true);
+}
 
-std::int16_t KerrowControl::selectedBoard() const {
+std::int16_t KerrowControl::SelectedBoard() const {
   return static_cast<std::int16_t>(cmbBoardNumber->selectedInteger(-1));
 }
 
-void KerrowControl::processPendingEvents() {
+void KerrowControl::ProcessPendingEvents() {
   QEventLoop loop;
   if (loop.processEvents(QEventLoop::AllEvents)) return;
   // Nothing was pending: sleep until something comes, a millisecond at

@@ -22,7 +22,8 @@
 
 #include "link/connection.h"
 #include "link/gpib_driver.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
+#include "link/wait_events.h"
 #include "protocol/refresh.h"
 #include "ui/hold_watch.h"
 #include "ui/jog_hold.h"
@@ -45,7 +46,7 @@ class RefreshTimer;
 struct ControlPlace;
 class KerrowControlTestAccess;
 
-class KerrowControl : public QWidget, public protocol::RefreshView, public link::WaitHost {
+class KerrowControl : public QWidget, public link::WaitEvents {
   Q_OBJECT
 
  public:
@@ -90,17 +91,9 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   // brings the real message box back.
   void setMessageShower(MessageShower shower);
 
-  // protocol::RefreshView (and the connection's status box)
-  void setStatusText(const std::string& utf8) override;
-  int selectedAxisInteger() const override;
-  void setPositionText(const std::string& utf8) override;
-
-  // link::WaitHost
-  void setCloseEnabled(bool enabled) override;
-  // -1 while no board entry is selected.
-  std::int16_t selectedBoard() const override;
-  void processPendingEvents() override;
-  bool stopRequested() const override { return bStopRequest; }
+  // link::WaitEvents: what runs nested in the end-of-motion wait.
+  void ProcessPendingEvents() override;
+  bool StopRequested() const override { return bStopRequest; }
 
  signals:
   // The window has closed; the program is asked to end.
@@ -130,6 +123,20 @@ class KerrowControl : public QWidget, public protocol::RefreshView, public link:
   void btnSetPosition_Click();
   // A tick of Timer1: the refresh.
   void Timer1_Timer();
+
+  // The designator of the axis selected in cmbAxis.
+  std::string AxisName() const;
+  // The status and position queries, their readings shown in txtStatus and
+  // txtPosition.
+  void Refresh();
+  void ShowStatus(protocol::StatusReading reading);
+  void ShowStatusText(const char* utf8);
+  void ShowPosition(const protocol::PositionReading& reading);
+  // The end-of-motion wait on the board selected now, with btnClose disabled
+  // for the whole of it.
+  void WaitMoveEnd();
+  // -1 while no board entry is selected.
+  std::int16_t SelectedBoard() const;
 
   // The checks of the three speed boxes, in their order, each failure with
   // its message; true when all three pass.

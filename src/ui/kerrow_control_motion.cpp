@@ -82,9 +82,9 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   if (!continuous) return;
 
   if (!SpeedSettingsPass()) return;
-  connection_.SendCommand(protocol::MoveCommand(
-      axisLink_.AxisName(), Checked(*txtLSpeed), Checked(*txtRate), Checked(*txtSpeed),
-      protocol::kContinuousAmount, protocol::DirectionOfButton(index)));
+  connection_.SendCommand(protocol::MoveCommand(AxisName(), Checked(*txtLSpeed), Checked(*txtRate),
+                                                Checked(*txtSpeed), protocol::kContinuousAmount,
+                                                protocol::DirectionOfButton(index)));
   Timer1->setInterval(kContinuousRefreshMs);
   Timer1->setEnabled(true);
 }
@@ -108,7 +108,7 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 }
 
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
-  const std::string axis = axisLink_.AxisName();
+  const std::string axis = AxisName();
   if (optMoveStyle[1]->isChecked()) {
     connection_.SendCommand(protocol::MoveCommand(axis, Checked(*txtLSpeed), Checked(*txtRate),
                                                   Checked(*txtSpeed), Checked(*txtStep),
@@ -129,14 +129,14 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
   Timer1->setEnabled(true);
 
   // Timer ticks and a click on Stop run inside the wait.
-  connection_.WaitMoveEnd(*this);
+  WaitMoveEnd();
 
   bMoving = false;
   EnableControls(true);
   // Silent until the next operation sets an interval; the enabled flag is
   // left as it is.
   Timer1->setInterval(0);
-  axisLink_.Refresh();
+  Refresh();
 }
 
 }  // namespace kerrow::ui

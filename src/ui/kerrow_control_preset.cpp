@@ -25,8 +25,8 @@ void KerrowControl::btnSetPosition_Click() {
   const std::optional<std::int32_t> lPosition =
       protocol::RoundToInt32(protocol::LeadingNumber(dialog->txtNewPosition->text().toStdString()));
   if (!lPosition) return;
-  axisLink_.SetPosition(*lPosition);
-  axisLink_.Refresh();
+  axisLink_.SetPosition(AxisName(), *lPosition);
+  Refresh();
 }
 
 }  // namespace kerrow::ui

@@ -17,7 +17,6 @@ namespace kerrow::link {
 namespace {
 
 using test::FakeSleeper;
-using test::FakeStatusDisplay;
 using test::RecordingDriver;
 using Lines = std::vector<std::string>;
 
@@ -64,7 +63,7 @@ struct OpenCase {
   std::int16_t board;
   std::int16_t address;
   Lines calls;
-  Lines statusTexts;
+  OpenOutcome outcome;
   bool open;
 };
 
@@ -75,15 +74,13 @@ class OpenDevice : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(OpenDevice, MakesTheseCallsAndEndsSo) {
   const OpenCase& c = GetParam();
   RecordingDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper(&driver);
   if (c.arrange) c.arrange(driver);
-  Connection link(driver, status, sleeper);
+  Connection link(driver, sleeper);
 
-  link.OpenDevice(c.board, c.address);
+  EXPECT_EQ(link.OpenDevice(c.board, c.address), c.outcome);
 
   EXPECT_EQ(driver.calls(), c.calls);
-  EXPECT_EQ(status.texts, c.statusTexts);
   EXPECT_EQ(link.hDevice() != 0, c.open);
   if (c.open) {
     EXPECT_TRUE(driver.isOpen(link.hDevice()));
@@ -103,78 +100,59 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  7,
                  {"ibconfig(0,7,0)", kOpen07, "ibln(0,7,0)"},
-                 {},
+                 OpenOutcome::Opened,
                  true},
         OpenCase{"AddressMinus1Refused",
                  [](RecordingDriver& d) { d.addListener(0, 7); },
                  0,
                  -1,
                  {"ibconfig(0,7,0)", "ibdev(0,-1,0,11,1,0x140A)"},
-                 {kConnectError},
+                 OpenOutcome::Refused,
                  false},
         OpenCase{"Address31Refused",
                  nullptr,
                  0,
                  31,
                  {"ibconfig(0,7,0)", "ibdev(0,31,0,11,1,0x140A)"},
-                 {kConnectError},
+                 OpenOutcome::Refused,
                  false},
         OpenCase{"MissingBoard",
                  [](RecordingDriver& d) { d.addListener(1, 7); },
                  1,
                  7,
                  {"ibconfig(1,7,0)", "ibdev(1,7,0,11,1,0x140A)"},
-                 {kConnectError},
+                 OpenOutcome::Refused,
                  false},
-        OpenCase{"NoListenerTenTriesTenPauses",
-                 nullptr,
-                 0,
-                 7,
+        OpenCase{"NoListenerTenTriesTenPauses", nullptr, 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 10), {"ibonl(32,0)"}}),
-                 {kNoDevice},
-                 false},
-        OpenCase{"ListenerAtThirdTry",
-                 [](RecordingDriver& d) { d.addListener(0, 7, 2); },
-                 0,
-                 7,
+                 OpenOutcome::NoListener, false},
+        OpenCase{"ListenerAtThirdTry", [](RecordingDriver& d) { d.addListener(0, 7, 2); }, 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 2), {"ibln(0,7,0)"}}),
-                 {},
-                 true},
-        OpenCase{"ListenerAtTenthTry",
-                 [](RecordingDriver& d) { d.addListener(0, 7, 9); },
-                 0,
-                 7,
+                 OpenOutcome::Opened, true},
+        OpenCase{"ListenerAtTenthTry", [](RecordingDriver& d) { d.addListener(0, 7, 9); }, 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 9), {"ibln(0,7,0)"}}),
-                 {},
-                 true},
+                 OpenOutcome::Opened, true},
         OpenCase{"ListenerAtEleventhTryIsTooLate",
-                 [](RecordingDriver& d) { d.addListener(0, 7, 10); },
-                 0,
-                 7,
+                 [](RecordingDriver& d) { d.addListener(0, 7, 10); }, 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 10), {"ibonl(32,0)"}}),
-                 {kNoDevice},
-                 false},
+                 OpenOutcome::NoListener, false},
         OpenCase{"ProbeErrorsDoNotEndTheLoop",
                  [](RecordingDriver& d) {
                    d.addListener(0, 7);
                    d.failNth("ibln", 1, sta::ERR, err::ENOL);
                    d.failNth("ibln", 2, sta::ERR, err::ENOL);
                  },
-                 0,
-                 7,
+                 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 2), {"ibln(0,7,0)"}}),
-                 {},
-                 true},
+                 OpenOutcome::Opened, true},
         OpenCase{"ProbeErrorOnEveryTry",
                  [](RecordingDriver& d) {
                    d.addListener(0, 7);
                    d.failEvery("ibln", sta::ERR, err::ENOL);
                  },
-                 0,
-                 7,
+                 0, 7,
                  concat({{"ibconfig(0,7,0)", kOpen07}, repeat(kProbeMiss, 10), {"ibonl(32,0)"}}),
-                 {kNoDevice},
-                 false},
+                 OpenOutcome::NoListener, false},
         OpenCase{"ConfigFailureIsNotLookedAt",
                  [](RecordingDriver& d) {
                    d.addListener(0, 7);
@@ -183,29 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  7,
                  {"ibconfig(0,7,0)", kOpen07, "ibln(0,7,0)"},
-                 {},
+                 OpenOutcome::Opened,
                  true}),
     [](const ::testing::TestParamInfo<OpenCase>& i) { return std::string(i.param.name); });
 
 TEST(Connection, ProbeInErrorWithTheFlagSetFindsNoDevice) {
   ErrWithListenerDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper(&driver);
-  Connection link(driver, status, sleeper);
-  link.OpenDevice(0, 7);
+  Connection link(driver, sleeper);
+  EXPECT_EQ(link.OpenDevice(0, 7), OpenOutcome::NoListener);
   EXPECT_EQ(driver.calls(), (Lines{"ibconfig(0,7,0)", kOpen07, "ibln(0,7,0)", "ibonl(32,0)"}));
-  EXPECT_EQ(status.texts, Lines{kNoDevice});
   EXPECT_EQ(link.hDevice(), 0);
 }
 
 TEST(Connection, HandleMinus1WithoutErrIsARefusal) {
   QuietRefusalDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper(&driver);
-  Connection link(driver, status, sleeper);
-  link.OpenDevice(0, 7);
+  Connection link(driver, sleeper);
+  EXPECT_EQ(link.OpenDevice(0, 7), OpenOutcome::Refused);
   EXPECT_EQ(driver.calls(), (Lines{"ibconfig(0,7,0)", kOpen07}));
-  EXPECT_EQ(status.texts, Lines{kConnectError});
   EXPECT_EQ(link.hDevice(), 0);
 }
 
@@ -221,9 +195,8 @@ class OpenLink : public ::testing::Test {
   }
 
   RecordingDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper{&driver};
-  Connection link{driver, status, sleeper};
+  Connection link{driver, sleeper};
 };
 
 TEST_F(OpenLink, ReopenClosesTheOpenDeviceFirstEvenWhenTheNewOpenFails) {
@@ -288,9 +261,8 @@ TEST_F(OpenLink, SendCommandReportsAFailedWriteAndKeepsTheDevice) {
 
 TEST(Connection, WithoutADeviceNothingReachesTheDriver) {
   RecordingDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper(&driver);
-  Connection link(driver, status, sleeper);
+  Connection link(driver, sleeper);
   driver.queueReply("1000\r\n");
   std::string reply = "as set";
   std::int16_t words[3] = {1, 2, 3};

@@ -16,13 +16,10 @@ namespace kerrow::link {
 namespace {
 
 using test::FakeSleeper;
-using test::FakeStatusDisplay;
-using test::FakeWaitHost;
+using test::FakeWaitEvents;
 using test::RecordingDriver;
 using Lines = std::vector<std::string>;
 
-const char* const kDisableClose = "setCloseEnabled(false)";
-const char* const kEnableClose = "setCloseEnabled(true)";
 const char* const kEvents = "processPendingEvents()";
 const char* const kBoardTest = "ibwait(0,0)";
 const char* const kPoll = "ibrsp(32)";
@@ -62,10 +59,9 @@ class ServiceRequests : public ::testing::Test {
   }
 
   RecordingDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper{&driver};
-  Connection link{driver, status, sleeper};
-  FakeWaitHost host{&driver};
+  Connection link{driver, sleeper};
+  FakeWaitEvents host{&driver};
 };
 
 struct ClearCase {
@@ -105,15 +101,14 @@ TEST_F(ServiceRequests, ClearSrqNeitherPausesNorProcessesEvents) {
 
 TEST_F(ServiceRequests, StopAlreadySetReturnsAfterOneEventPassWithoutADriverCall) {
   host.stop = true;
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents}));
 }
 
 TEST_F(ServiceRequests, StopClickedDuringTheWaitEndsItInThatPass) {
   stopInPass(3);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kEvents, kBoardTest, kEvents,
-                                   kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, kEvents, kBoardTest, kEvents}));
 }
 
 TEST_F(ServiceRequests, StopSeenBeforeThePollEvenWithTheLineAsserted) {
@@ -122,25 +117,22 @@ TEST_F(ServiceRequests, StopSeenBeforeThePollEvenWithTheLineAsserted) {
   driver.onCall = [this](const std::string& line) {
     if (line == kBoardTest) host.stop = true;
   };
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest}));
 }
 
 TEST_F(ServiceRequests, BoardWithoutABoardEndsAfterTheFirstTest) {
-  host.board = 3;
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, "ibwait(3,0)", kEnableClose}));
+  link.WaitMoveEnd(3, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, "ibwait(3,0)"}));
 }
 
-TEST_F(ServiceRequests, BoardNumberIsReadOnceAtTheStart) {
+TEST_F(ServiceRequests, TestsTheBoardItWasGiven) {
   driver.addBoard(2);
-  host.board = 2;
   host.onProcessEvents = [this] {
-    host.board = 0;  // cannot change during a wait; the wait must not care
     if (host.eventPasses == 2) host.stop = true;
   };
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, "ibwait(2,0)", kEvents, kEnableClose}));
+  link.WaitMoveEnd(2, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, "ibwait(2,0)", kEvents}));
 }
 
 struct EndCase {
@@ -156,12 +148,11 @@ class WaitMoveEnd : public ServiceRequests, public ::testing::WithParamInterface
 TEST_P(WaitMoveEnd, EndsOnBit0x40OfTheStatusByte) {
   driver.setSrqLine(true);
   script(GetParam().polls);
-  link.WaitMoveEnd(host);
-  Lines expected{kDisableClose};
+  link.WaitMoveEnd(0, host);
+  Lines expected;
   for (int i = 0; i < GetParam().expectedPolls; ++i) {
     expected.insert(expected.end(), {kEvents, kBoardTest, kPoll});
   }
-  expected.push_back(kEnableClose);
   EXPECT_EQ(driver.calls(), expected);
 }
 
@@ -181,17 +172,17 @@ TEST_F(ServiceRequests, NoPollWhileTheLineIsNotAsserted) {
   host.onProcessEvents = [this] {
     if (host.eventPasses == 3) driver.setSrqLine(true);
   };
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kEvents, kBoardTest, kEvents,
-                                   kBoardTest, kPoll, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(),
+            (Lines{kEvents, kBoardTest, kEvents, kBoardTest, kEvents, kBoardTest, kPoll}));
 }
 
 TEST_F(ServiceRequests, AnotherInstrumentHoldingTheLineMeansAPollInEveryPass) {
   driver.setSrqLine(true);  // the controller answers 0 every time
   stopInPass(4);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kBoardTest,
-                                   kPoll, kEvents, kBoardTest, kPoll, kEvents, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, kPoll, kEvents, kBoardTest, kPoll, kEvents,
+                                   kBoardTest, kPoll, kEvents}));
 }
 
 // Only an answered poll of this wait can end it: a failed one says nothing,
@@ -200,14 +191,14 @@ TEST_F(ServiceRequests, AnotherInstrumentHoldingTheLineMeansAPollInEveryPass) {
 TEST_F(ServiceRequests, FailedPollAfterAnEndedMotionDoesNotEndTheNextWait) {
   driver.setSrqLine(true);
   driver.queuePoll(0x40);
-  link.WaitMoveEnd(host);
+  link.WaitMoveEnd(0, host);
   driver.clearCalls();
   driver.queuePollFailure();
   driver.queuePollFailure();
   driver.queuePoll(0x40);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kBoardTest,
-                                   kPoll, kEvents, kBoardTest, kPoll, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, kPoll, kEvents, kBoardTest, kPoll, kEvents,
+                                   kBoardTest, kPoll}));
 }
 
 TEST_F(ServiceRequests, RequestSeenByClearSrqDoesNotEndTheWaitThroughAFailedPoll) {
@@ -218,9 +209,8 @@ TEST_F(ServiceRequests, RequestSeenByClearSrqDoesNotEndTheWaitThroughAFailedPoll
   driver.setSrqLine(true);
   driver.queuePollFailure();
   stopInPass(2);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(),
-            (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, kPoll, kEvents}));
 }
 
 // A driver that, like some do, writes the byte of an earlier poll into the
@@ -236,10 +226,9 @@ class StaleByteOnFailureDriver : public RecordingDriver {
 
 TEST(ServiceRequestsOnAStaleDriver, FailedPollDoesNotEndTheWaitWhateverTheDriverWrote) {
   StaleByteOnFailureDriver driver;
-  FakeStatusDisplay status;
   FakeSleeper sleeper{&driver};
-  Connection link{driver, status, sleeper};
-  FakeWaitHost host{&driver};
+  Connection link{driver, sleeper};
+  FakeWaitEvents host{&driver};
   driver.addListener(0, 7);
   link.OpenDevice(0, 7);
   driver.clearCalls();
@@ -247,9 +236,9 @@ TEST(ServiceRequestsOnAStaleDriver, FailedPollDoesNotEndTheWaitWhateverTheDriver
   driver.queuePollFailure();
   driver.queuePoll(0x00);
   driver.queuePoll(0x40);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{kDisableClose, kEvents, kBoardTest, kPoll, kEvents, kBoardTest,
-                                   kPoll, kEvents, kBoardTest, kPoll, kEnableClose}));
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, kPoll, kEvents, kBoardTest, kPoll, kEvents,
+                                   kBoardTest, kPoll}));
 }
 
 TEST_F(ServiceRequests, WithoutADeviceTheWaitStillPollsHandle0) {
@@ -259,24 +248,8 @@ TEST_F(ServiceRequests, WithoutADeviceTheWaitStillPollsHandle0) {
   driver.clearCalls();
   driver.setSrqLine(true);
   stopInPass(2);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(),
-            (Lines{kDisableClose, kEvents, kBoardTest, "ibrsp(0)", kEvents, kEnableClose}));
-}
-
-TEST_F(ServiceRequests, CloseButtonIsDisabledForTheWholeWaitOnEveryWayOut) {
-  // Stop, board error, status byte.
-  host.stop = true;
-  link.WaitMoveEnd(host);
-  host.stop = false;
-  host.board = 5;
-  link.WaitMoveEnd(host);
-  host.board = 0;
-  driver.setSrqLine(true);
-  driver.queuePoll(0x40);
-  link.WaitMoveEnd(host);
-  EXPECT_EQ(host.closeChanges, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_TRUE(host.closeEnabled);
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest, "ibrsp(0)", kEvents}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The refresh over the connection: the queries on the bus, the replies as
-// the driver delivers them, and what the status and position boxes show.
+// the driver delivers them, and what each reading says (the window's texts
+// for them are its own; tests/ui/status_texts_test.cpp).
 
 #include "protocol/refresh.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "link/connection.h"
+#include "protocol/command_lines.h"
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
 
@@ -17,25 +19,18 @@ namespace kerrow::protocol {
 namespace {
 
 using test::FakeSleeper;
-using test::FakeWaitHost;
+using test::FakeWaitEvents;
 using test::RecordingDriver;
 using Lines = std::vector<std::string>;
+using R = StatusReading;
 
 const char* const kStatusQueryX = "ibwrt(32,\"%X1\\r\\n\")";
 const char* const kStatusRead = "ibrd(32,4)";
 const char* const kPositionQueryX = "ibwrt(32,\"?X1\\r\\n\")";
 const char* const kPositionRead = "ibrd(32,256)";
 
-class FakeView : public RefreshView {
- public:
-  void setStatusText(const std::string& utf8) override { statusTexts.push_back(utf8); }
-  int selectedAxisInteger() const override { return axis; }
-  void setPositionText(const std::string& utf8) override { positionTexts.push_back(utf8); }
-
-  int axis = 1;
-  Lines statusTexts;
-  Lines positionTexts;
-};
+// What the position box shows for a reading.
+std::string Shown(const PositionReading& reading) { return PositionBoxText(reading); }
 
 class Refresh : public ::testing::Test {
  protected:
@@ -43,42 +38,40 @@ class Refresh : public ::testing::Test {
     driver.addListener(0, 7);
     connection.OpenDevice(0, 7);
     ASSERT_EQ(connection.hDevice(), 32);
-    view.statusTexts.clear();
     driver.clearCalls();
   }
 
   RecordingDriver driver;
-  FakeView view;
   FakeSleeper sleeper{&driver};
-  link::Connection connection{driver, view, sleeper};
-  AxisLink axis{connection, view};
+  link::Connection connection{driver, sleeper};
+  AxisLink axis{connection};
 };
 
 TEST_F(Refresh, StatusQueryAndReplyThenPositionQueryAndReply) {
   open();
   driver.queueReply(std::string("\x00\x80\x00\x00", 4));
   driver.queueReply("1000\r\n");
-  axis.Refresh();
+  const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead}));
-  EXPECT_EQ(view.statusTexts, Lines{"停止"});
-  EXPECT_EQ(view.positionTexts, Lines{"1000"});
+  EXPECT_EQ(reading.status, R::Stopped);
+  EXPECT_EQ(Shown(reading.position), "1000");
 }
 
-TEST_F(Refresh, WithoutADeviceShowsTheSendErrorAndZero) {
-  axis.Refresh();
+TEST_F(Refresh, WithoutADeviceReadsNotSentAndZero) {
+  const RefreshReading reading = axis.Refresh("X1");
   EXPECT_TRUE(driver.calls().empty());
-  EXPECT_EQ(view.statusTexts, Lines{"ＧＰＩＢ送信エラー発生"});
-  EXPECT_EQ(view.positionTexts, Lines{"0"});
+  EXPECT_EQ(reading.status, R::NotSent);
+  EXPECT_EQ(Shown(reading.position), "0");
 }
 
 TEST_F(Refresh, StatusQueryNotSentReadsNoStatusReply) {
   open();
   driver.failNext("ibwrt", link::sta::ERR | link::sta::TIMO, link::err::EABO);
   driver.queueReply("-5\r\n");
-  axis.Refresh();
+  const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kPositionQueryX, kPositionRead}));
-  EXPECT_EQ(view.statusTexts, Lines{"ＧＰＩＢ送信エラー発生"});
-  EXPECT_EQ(view.positionTexts, Lines{"-5"});
+  EXPECT_EQ(reading.status, R::NotSent);
+  EXPECT_EQ(Shown(reading.position), "-5");
 }
 
 TEST_F(Refresh, PositionQueryNotSentIsDecidedByTheRead) {
@@ -86,80 +79,83 @@ TEST_F(Refresh, PositionQueryNotSentIsDecidedByTheRead) {
   driver.queueReply(std::string("\x00\x80\x00\x00", 4));
   driver.queueReply("77\r\n");
   driver.failNth("ibwrt", 2, link::sta::ERR, link::err::ENOL);
-  axis.Refresh();
+  const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead}));
-  EXPECT_EQ(view.positionTexts, Lines{"77"});
+  EXPECT_EQ(Shown(reading.position), "77");
 }
 
-TEST_F(Refresh, NothingAnsweringShowsTheReceiveErrorAndZero) {
+TEST_F(Refresh, NothingAnsweringReadsNotReceivedAndZero) {
   open();
-  axis.Refresh();
+  const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead}));
-  EXPECT_EQ(view.statusTexts, Lines{"ＧＰＩＢ受信エラー発生"});
-  EXPECT_EQ(view.positionTexts, Lines{"0"});
+  EXPECT_EQ(reading.status, R::NotReceived);
+  EXPECT_EQ(Shown(reading.position), "0");
 }
 
-TEST_F(Refresh, QueriesNameTheSelectedAxis) {
+TEST_F(Refresh, QueriesNameTheGivenAxis) {
   open();
-  view.axis = 3;
   driver.queueReply(std::string("\x00\x80", 2));
   driver.queueReply("0\r\n");
-  axis.Refresh();
+  axis.Refresh(AxisName(3));
   EXPECT_EQ(driver.calls(), (Lines{"ibwrt(32,\"%Z1\\r\\n\")", kStatusRead,
                                    "ibwrt(32,\"?Z1\\r\\n\")", kPositionRead}));
 }
 
 TEST_F(Refresh, SetPositionSendsThePresetAndReadsNothing) {
   open();
-  axis.SetPosition(-1000);
-  axis.SetPosition(0);
+  axis.SetPosition("X1", -1000);
+  axis.SetPosition("X1", 0);
   EXPECT_EQ(driver.calls(), (Lines{"ibwrt(32,\"X1SL-1000\\r\\n\")", "ibwrt(32,\"X1S0\\r\\n\")"}));
-  EXPECT_TRUE(view.statusTexts.empty());
-  EXPECT_TRUE(view.positionTexts.empty());
 }
 
 TEST_F(Refresh, GetPositionIsZeroBeyond32Bits) {
   open();
   driver.queueReply("-1000\r\n");
   driver.queueReply("4294967296\r\n");
-  EXPECT_EQ(axis.GetPosition(), -1000);
-  EXPECT_EQ(axis.GetPosition(), 0);
+  EXPECT_EQ(axis.GetPosition("X1").position, -1000);
+  const PositionReading wide = axis.GetPosition("X1");
+  EXPECT_FALSE(wide.inRange);
+  EXPECT_EQ(wide.position, 0);
 }
 
 TEST_F(Refresh, ATooLongStatusReplyUnsettlesTwoRefreshesThenTheyAgree) {
   open();
   driver.queueReply(std::string("\x00\x80\x00\x00\x31\x32\x33\x34\x35\x36", 10));
   driver.queueReply("1000\r\n");
-  axis.Refresh();  // the position read takes the status reply's tail,
-  axis.Refresh();  // the next status read the position reply's start
+  const RefreshReading first = axis.Refresh("X1");   // the position read takes the
+                                                     // status reply's tail,
+  const RefreshReading second = axis.Refresh("X1");  // the next status read the
+                                                     // position reply's start
   driver.queueReply(std::string("\x00\x80\x00\x00", 4));
   driver.queueReply("1000\r\n");
-  axis.Refresh();
-  EXPECT_EQ(view.statusTexts, (Lines{"停止", "軸選択不可能", "停止"}));
-  EXPECT_EQ(view.positionTexts, (Lines{"0", "0", "1000"}));
+  const RefreshReading third = axis.Refresh("X1");
+  EXPECT_EQ((std::vector<R>{first.status, second.status, third.status}),
+            (std::vector<R>{R::Stopped, R::AxisNotSelectable, R::Stopped}));
+  EXPECT_EQ((Lines{Shown(first.position), Shown(second.position), Shown(third.position)}),
+            (Lines{"0", "0", "1000"}));
 }
 
 TEST_F(Refresh, RunsNestedInTheEndOfMotionWaitWithNothingBetweenQueryAndReply) {
   open();
-  FakeWaitHost host(&driver);
+  FakeWaitEvents events(&driver);
   driver.setSrqLine(true);
   driver.queuePoll(0x40);
   driver.queueReply(std::string("\x80\x80\x00\x00", 4));
   driver.queueReply("250\r\n");
-  host.onProcessEvents = [this] { axis.Refresh(); };
-  connection.WaitMoveEnd(host);
-  EXPECT_EQ(driver.calls(), (Lines{"setCloseEnabled(false)", "processPendingEvents()",
-                                   kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead,
-                                   "ibwait(0,0)", "ibrsp(32)", "setCloseEnabled(true)"}));
-  EXPECT_EQ(view.statusTexts, Lines{"動作中"});
-  EXPECT_EQ(view.positionTexts, Lines{"250"});
+  RefreshReading reading;
+  events.onProcessEvents = [this, &reading] { reading = axis.Refresh("X1"); };
+  connection.WaitMoveEnd(0, events);
+  EXPECT_EQ(driver.calls(), (Lines{"processPendingEvents()", kStatusQueryX, kStatusRead,
+                                   kPositionQueryX, kPositionRead, "ibwait(0,0)", "ibrsp(32)"}));
+  EXPECT_EQ(reading.status, R::InMotion);
+  EXPECT_EQ(Shown(reading.position), "250");
 }
 
 struct StatusBytesCase {
   const char* name;
   std::string bytes;
   bool eoi;
-  const char* text;
+  R reading;
   std::size_t left;  // bytes the status read leaves in the driver
 };
 
@@ -171,9 +167,8 @@ TEST_P(StatusReply, InTheOrderReceived) {
   open();
   const StatusBytesCase& c = GetParam();
   if (!c.bytes.empty() || c.eoi) driver.queueReply(c.bytes, c.eoi);
-  axis.ShowStatus();
+  EXPECT_EQ(axis.QueryStatus("X1"), c.reading);
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead}));
-  EXPECT_EQ(view.statusTexts, Lines{c.text});
   EXPECT_EQ(driver.pendingReplyBytes(), c.left);
 }
 
@@ -184,27 +179,26 @@ std::string bytes(std::initializer_list<unsigned char> list) {
 INSTANTIATE_TEST_SUITE_P(
     Protocol, StatusReply,
     ::testing::Values(
-        StatusBytesCase{"Stopped", bytes({0x00, 0x80}), true, "停止", 0},
-        StatusBytesCase{"UnreadBits", bytes({0x07, 0xFF}), true, "停止", 0},
-        StatusBytesCase{"StageNotConnected", bytes({0x18, 0x80}), true, "ステージ未接続", 0},
-        StatusBytesCase{"CwLimit", bytes({0x10, 0x80}), true, "ＣＷリミット検出", 0},
-        StatusBytesCase{"CcwLimit", bytes({0x08, 0x80}), true, "ＣＣＷリミット検出", 0},
-        StatusBytesCase{"MovingAndOrigin", bytes({0xC0, 0x80}), true, "動作中", 0},
-        StatusBytesCase{"OriginAndLimits", bytes({0x58, 0x80}), true, "原点検出", 0},
-        StatusBytesCase{"Bit15Clear", bytes({0x80, 0x00}), true, "軸選択不可能", 0},
-        StatusBytesCase{"Bytes3And4ChangeNothing", bytes({0x00, 0x80, 0xFF, 0xFF}), true, "停止",
-                        0},
-        StatusBytesCase{"OneByteWithEoi", bytes({0x80}), true, "軸選択不可能", 0},
+        StatusBytesCase{"Stopped", bytes({0x00, 0x80}), true, R::Stopped, 0},
+        StatusBytesCase{"UnreadBits", bytes({0x07, 0xFF}), true, R::Stopped, 0},
+        StatusBytesCase{"StageNotConnected", bytes({0x18, 0x80}), true, R::StageNotConnected, 0},
+        StatusBytesCase{"CwLimit", bytes({0x10, 0x80}), true, R::CwLimit, 0},
+        StatusBytesCase{"CcwLimit", bytes({0x08, 0x80}), true, R::CcwLimit, 0},
+        StatusBytesCase{"MovingAndOrigin", bytes({0xC0, 0x80}), true, R::InMotion, 0},
+        StatusBytesCase{"OriginAndLimits", bytes({0x58, 0x80}), true, R::OriginDetected, 0},
+        StatusBytesCase{"Bit15Clear", bytes({0x80, 0x00}), true, R::AxisNotSelectable, 0},
+        StatusBytesCase{"Bytes3And4ChangeNothing", bytes({0x00, 0x80, 0xFF, 0xFF}), true,
+                        R::Stopped, 0},
+        StatusBytesCase{"OneByteWithEoi", bytes({0x80}), true, R::AxisNotSelectable, 0},
         StatusBytesCase{"LineFeedFirstEndsTheRead", bytes({0x0A, 0x80, 0x00, 0x00}), true,
-                        "軸選択不可能", 3},
+                        R::AxisNotSelectable, 3},
         StatusBytesCase{"LineFeedSecondEndsTheRead", bytes({0x00, 0x0A, 0x80, 0x80}), true,
-                        "軸選択不可能", 2},
+                        R::AxisNotSelectable, 2},
         StatusBytesCase{"TenBytesLeaveSix", bytes({0x00, 0x80, 0, 0, 1, 2, 3, 4, 5, 6}), true,
-                        "停止", 6},
-        StatusBytesCase{"EmptyMessageWithEoi", "", true, "軸選択不可能", 0},
-        StatusBytesCase{"NoReply", "", false, "ＧＰＩＢ受信エラー発生", 0},
-        StatusBytesCase{"TwoBytesThenSilence", bytes({0x00, 0x80}), false, "ＧＰＩＢ受信エラー発生",
-                        0}),
+                        R::Stopped, 6},
+        StatusBytesCase{"EmptyMessageWithEoi", "", true, R::AxisNotSelectable, 0},
+        StatusBytesCase{"NoReply", "", false, R::NotReceived, 0},
+        StatusBytesCase{"TwoBytesThenSilence", bytes({0x00, 0x80}), false, R::NotReceived, 0}),
     [](const ::testing::TestParamInfo<StatusBytesCase>& i) { return std::string(i.param.name); });
 
 struct PositionBytesCase {
@@ -223,8 +217,7 @@ TEST_P(PositionBox, ShowsTheDecodedPosition) {
   driver.queueReply(bytes({0x00, 0x80}));
   const PositionBytesCase& c = GetParam();
   if (!c.reply.empty() || c.eoi) driver.queueReply(c.reply, c.eoi);
-  axis.Refresh();
-  EXPECT_EQ(view.positionTexts, Lines{c.shown});
+  EXPECT_EQ(Shown(axis.Refresh("X1").position), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

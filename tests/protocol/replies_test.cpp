@@ -11,31 +11,33 @@
 namespace kerrow::protocol {
 namespace {
 
+using R = StatusReading;
+
 struct WordCase {
   const char* name;
   std::uint16_t word;
-  const char* text;
+  R reading;
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusWord : public ::testing::TestWithParam<WordCase> {};
 
-TEST_P(StatusWord, SelectsTheTextOfTheFirstRuleThatHolds) {
-  EXPECT_STREQ(StatusText(GetParam().word), GetParam().text);
+TEST_P(StatusWord, TellsTheStateOfTheFirstRuleThatHolds) {
+  EXPECT_EQ(DecodeStatus(GetParam().word), GetParam().reading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocol, StatusWord,
-                         ::testing::Values(WordCase{"Zero", 0x0000, "軸選択不可能"},
-                                           WordCase{"AllButBit15", 0x7FFF, "軸選択不可能"},
-                                           WordCase{"Bit15Alone", 0x8000, "停止"},
-                                           WordCase{"UnreadBitsOnly", 0xFF27, "停止"},
-                                           WordCase{"Moving", 0x8080, "動作中"},
-                                           WordCase{"MovingBeatsEverything", 0xFFFF, "動作中"},
-                                           WordCase{"OriginBeatsLimits", 0x8058, "原点検出"},
-                                           WordCase{"BothLimits", 0x8018, "ステージ未接続"},
-                                           WordCase{"CwLimit", 0x8010, "ＣＷリミット検出"},
-                                           WordCase{"CcwLimit", 0x8008, "ＣＣＷリミット検出"}),
+                         ::testing::Values(WordCase{"Zero", 0x0000, R::AxisNotSelectable},
+                                           WordCase{"AllButBit15", 0x7FFF, R::AxisNotSelectable},
+                                           WordCase{"Bit15Alone", 0x8000, R::Stopped},
+                                           WordCase{"UnreadBitsOnly", 0xFF27, R::Stopped},
+                                           WordCase{"Moving", 0x8080, R::InMotion},
+                                           WordCase{"MovingBeatsEverything", 0xFFFF, R::InMotion},
+                                           WordCase{"OriginBeatsLimits", 0x8058, R::OriginDetected},
+                                           WordCase{"BothLimits", 0x8018, R::StageNotConnected},
+                                           WordCase{"CwLimit", 0x8010, R::CwLimit},
+                                           WordCase{"CcwLimit", 0x8008, R::CcwLimit}),
                          [](const ::testing::TestParamInfo<WordCase>& i) {
                            return std::string(i.param.name);
                          });

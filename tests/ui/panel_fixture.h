@@ -32,6 +32,9 @@ class KerrowControlTestAccess {
  public:
   static bool& bMoving(KerrowControl& window) { return window.bMoving; }
   static bool& bStopRequest(KerrowControl& window) { return window.bStopRequest; }
+  static std::string AxisName(const KerrowControl& window) { return window.AxisName(); }
+  static std::int16_t SelectedBoard(const KerrowControl& window) { return window.SelectedBoard(); }
+  static void WaitMoveEnd(KerrowControl& window) { window.WaitMoveEnd(); }
 };
 
 }  // namespace kerrow::ui

@@ -166,7 +166,8 @@ void SelectionTest::axis() {
   QCOMPARE(panel.calls(), calls);
   QCOMPARE(panel.text("txtStatus"), status);
   QCOMPARE(panel.text("txtPosition"), position);
-  QCOMPARE(panel.window->selectedAxisInteger(), index + 1);
+  QCOMPARE(kerrow::ui::KerrowControlTestAccess::AxisName(*panel.window),
+           std::string(1, "XYZW"[index]) + "1");
 }
 
 void SelectionTest::moveStyle_data() {

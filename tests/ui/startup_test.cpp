@@ -159,9 +159,9 @@ void StartupTest::controlsAfterStartup() {
 
   QVERIFY(!panel.bMoving());
   QVERIFY(!panel.bStopRequest());
-  QVERIFY(!window.stopRequested());
-  QCOMPARE(int(window.selectedBoard()), 0);
-  QCOMPARE(window.selectedAxisInteger(), 1);
+  QVERIFY(!window.StopRequested());
+  QCOMPARE(int(kerrow::ui::KerrowControlTestAccess::SelectedBoard(window)), 0);
+  QCOMPARE(kerrow::ui::KerrowControlTestAccess::AxisName(window), std::string("X1"));
 }
 
 QTEST_MAIN(StartupTest)

@@ -17,6 +17,7 @@
 
 using kerrow::test::RecordingDriver;
 using kerrow::ui::KerrowControl;
+using kerrow::ui::KerrowControlTestAccess;
 using kerrow::ui::RefreshTimer;
 using namespace kerrow::ui::testing;
 
@@ -53,7 +54,9 @@ class StopCloseTest : public QObject {
   void programEnds_data();
   void programEnds();
   void onlyThisWindowEndsTheProgram();
-  void waitHost();
+  void waitEvents();
+  void waitDisablesCloseOnEveryWayOut_data();
+  void waitDisablesCloseOnEveryWayOut();
   void processPendingEvents();
   void timerTicksRefresh();
 };
@@ -93,7 +96,7 @@ void StopCloseTest::stop() {
 
   QCOMPARE(panel.calls(), calls);
   QVERIFY(panel.bStopRequest());
-  QVERIFY(window.stopRequested());
+  QVERIFY(window.StopRequested());
   QVERIFY(!panel.bMoving());
   QVERIFY(!timer->isEnabled());
   QVERIFY(!timer->isTicking());
@@ -253,25 +256,53 @@ void StopCloseTest::onlyThisWindowEndsTheProgram() {
   QVERIFY(!window.isVisible());
 }
 
-void StopCloseTest::waitHost() {
+void StopCloseTest::waitEvents() {
   Panel panel;
   ControllerAt7(panel.driver, kStopped, "0");
   KerrowControl& window = panel.start();
-  kerrow::link::WaitHost& host = window;
-  auto* close = panel.control<QPushButton>("btnClose");
-
-  host.setCloseEnabled(false);
-  QVERIFY(!close->isEnabled());
-  host.setCloseEnabled(true);
-  QVERIFY(close->isEnabled());
-
-  QCOMPARE(int(host.selectedBoard()), 0);
+  kerrow::link::WaitEvents& events = window;
+  QCOMPARE(int(KerrowControlTestAccess::SelectedBoard(window)), 0);
   panel.control<QComboBox>("cmbBoardNumber")->setCurrentIndex(4);
-  QCOMPARE(int(host.selectedBoard()), 4);
+  QCOMPARE(int(KerrowControlTestAccess::SelectedBoard(window)), 4);
 
-  QVERIFY(!host.stopRequested());
+  QVERIFY(!events.StopRequested());
   QTest::mouseClick(panel.control<QPushButton>("btnStop"), Qt::LeftButton);
-  QVERIFY(host.stopRequested());
+  QVERIFY(events.StopRequested());
+}
+
+void StopCloseTest::waitDisablesCloseOnEveryWayOut_data() {
+  QTest::addColumn<QString>("end");
+  QTest::newRow("Stop") << "stop";
+  QTest::newRow("board error") << "board";
+  QTest::newRow("status byte") << "byte";
+}
+
+void StopCloseTest::waitDisablesCloseOnEveryWayOut() {
+  QFETCH(QString, end);
+
+  Panel panel;
+  ControllerAt7(panel.driver, kStopped, "0");
+  KerrowControl& window = panel.start();
+  auto* close = panel.control<QPushButton>("btnClose");
+  panel.driver.clearCalls();
+  if (end == "stop") {
+    panel.bStopRequest() = true;
+  } else if (end == "board") {
+    panel.driver.removeBoard(0);
+  } else {
+    panel.driver.setSrqLine(true);
+    panel.driver.queuePoll(0x40);
+  }
+  bool enabledInTheWait = true;
+  QMetaObject::invokeMethod(
+      &window, [&] { enabledInTheWait = close->isEnabled(); }, Qt::QueuedConnection);
+
+  KerrowControlTestAccess::WaitMoveEnd(window);
+
+  QVERIFY(!enabledInTheWait);
+  QVERIFY(close->isEnabled());
+  // The board the wait tests is the one selected when it began.
+  if (end != "stop") QCOMPARE(panel.calls().value(0), QStringLiteral("ibwait(0,0)"));
 }
 
 void StopCloseTest::processPendingEvents() {
@@ -282,11 +313,11 @@ void StopCloseTest::processPendingEvents() {
   bool ran = false;
   QMetaObject::invokeMethod(
       &window, [&] { ran = true; }, Qt::QueuedConnection);
-  window.processPendingEvents();
+  window.ProcessPendingEvents();
   QVERIFY(ran);
 
   // With nothing pending it comes back (after about a millisecond).
-  for (int i = 0; i < 20; ++i) window.processPendingEvents();
+  for (int i = 0; i < 20; ++i) window.ProcessPendingEvents();
 }
 
 void StopCloseTest::timerTicksRefresh() {

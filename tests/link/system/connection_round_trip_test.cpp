@@ -13,17 +13,12 @@
 #include "fake_library.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
 #include "link/system/system_driver.h"
+#include "link/wait_events.h"
 
 namespace kerrow::link {
 namespace {
-
-class StatusBox : public StatusDisplay {
- public:
-  void setStatusText(const std::string& utf8) override { texts.push_back(utf8); }
-  std::vector<std::string> texts;
-};
 
 class NoSleep : public Sleeper {
  public:
@@ -31,17 +26,14 @@ class NoSleep : public Sleeper {
   std::vector<int> sleeps;
 };
 
-class Window : public WaitHost {
+class Window : public WaitEvents {
  public:
-  void setCloseEnabled(bool enabled) override { closeEnabled = enabled; }
-  std::int16_t selectedBoard() const override { return 0; }
-  void processPendingEvents() override {
+  void ProcessPendingEvents() override {
     if (++passes == 3) fake->SetSrq(true);
   }
-  bool stopRequested() const override { return false; }
+  bool StopRequested() const override { return false; }
 
   const testing::FakeLibrary* fake = nullptr;
-  bool closeEnabled = true;
   int passes = 0;
 };
 
@@ -51,25 +43,22 @@ class ConnectionRoundTrip : public ::testing::Test {
     ASSERT_TRUE(fake_.IsFake()) << "the fake libgpib.so.0 is not on LD_LIBRARY_PATH";
     fake_.Reset();
     driver_ = LoadSystemDriver(diagnostics_);
-    connection_ = std::make_unique<Connection>(*driver_, status_, sleeper_);
+    connection_ = std::make_unique<Connection>(*driver_, sleeper_);
   }
 
   testing::FakeLibrary fake_;
   std::ostringstream diagnostics_;
   std::unique_ptr<GpibDriver> driver_;
-  StatusBox status_;
   NoSleep sleeper_;
   std::unique_ptr<Connection> connection_;
 };
 
 TEST_F(ConnectionRoundTrip, StartOpensTheControllerAtSeven) {
-  connection_->OpenDevice(0, -1);
+  EXPECT_EQ(connection_->OpenDevice(0, -1), OpenOutcome::Refused);
   EXPECT_EQ(connection_->hDevice(), 0);
-  EXPECT_EQ(status_.texts, std::vector<std::string>{"GPIB接続エラー"});
 
-  connection_->OpenDevice(0, 7);
+  EXPECT_EQ(connection_->OpenDevice(0, 7), OpenOutcome::Opened);
   EXPECT_EQ(connection_->hDevice(), 16);
-  EXPECT_EQ(status_.texts.size(), 1u);
   EXPECT_TRUE(sleeper_.sleeps.empty());
   // The refused address never reached the library.
   EXPECT_EQ(fake_.Log(),
@@ -109,13 +98,11 @@ TEST_F(ConnectionRoundTrip, WritesAndReadsThroughTheLibrary) {
 }
 
 TEST_F(ConnectionRoundTrip, EmptyAddressOrMissingBoardLeavesNoDevice) {
-  connection_->OpenDevice(0, 5);
+  EXPECT_EQ(connection_->OpenDevice(0, 5), OpenOutcome::NoListener);
   EXPECT_EQ(connection_->hDevice(), 0);
   EXPECT_EQ(sleeper_.sleeps, std::vector<int>(10, 20));
-  connection_->OpenDevice(2, 7);
+  EXPECT_EQ(connection_->OpenDevice(2, 7), OpenOutcome::Refused);
   EXPECT_EQ(connection_->hDevice(), 0);
-  EXPECT_EQ(status_.texts,
-            (std::vector<std::string>{"デバイスが見つかりません", "GPIB接続エラー"}));
 }
 
 TEST_F(ConnectionRoundTrip, EndOfMotionIsTheControllersRequest) {
@@ -124,9 +111,8 @@ TEST_F(ConnectionRoundTrip, EndOfMotionIsTheControllersRequest) {
   fake_.ClearLog();
   Window window;
   window.fake = &fake_;
-  connection_->WaitMoveEnd(window);
+  connection_->WaitMoveEnd(0, window);
   EXPECT_EQ(window.passes, 3);
-  EXPECT_TRUE(window.closeEnabled);
   EXPECT_EQ(fake_.Log(),
             "ibwait(0,0x0)\n"
             "ibwait(0,0x0)\n"

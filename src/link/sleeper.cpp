@@ -1,4 +1,4 @@
-#include "link/panel_hooks.h"
+#include "link/sleeper.h"
 
 #include <chrono>
 #include <thread>
