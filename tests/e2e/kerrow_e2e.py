@@ -407,18 +407,43 @@ def _is_zombie(pid):
         return True
 
 
+# The panel's controls in the order in which the window makes them, which is
+# the order of their accessible objects; the accessible names are what the
+# operator reads (captions, labels, list entries), so the harness finds each
+# control by its place and keeps calling it by the program's own identifier.
+# Each entry: identifier, the role its accessible object has, and for a
+# frame what it holds.
+_FRAME, _LABEL, _LIST, _BOX = "panel", "label", "combo box", "text"
+_OPTION, _BUTTON = "radio button", "push button"
+WINDOW_LAYOUT = (
+    ("Frame1", _FRAME, (("Label1", _LABEL), ("cmbBoardNumber", _LIST), ("Label2", _LABEL),
+                        ("cmbAddress", _LIST), ("Label3", _LABEL), ("cmbAxis", _LIST))),
+    ("Frame2", _FRAME, (("Label4", _LABEL), ("txtLSpeed", _BOX), ("Label8", _LABEL),
+                        ("Label5", _LABEL), ("txtRate", _BOX), ("Label6", _LABEL),
+                        ("txtSpeed", _BOX), ("Label9", _LABEL))),
+    ("Frame3", _FRAME, (("optMoveStyle(0)", _OPTION), ("optMoveStyle(1)", _OPTION),
+                        ("txtStep", _BOX), ("Label10", _LABEL), ("optMoveStyle(2)", _OPTION),
+                        ("cmbOrg", _LIST))),
+    ("btnClose", _BUTTON, ()),
+    ("Label11", _LABEL, ()),
+    ("txtPosition", _BOX, ()),
+    ("btnSetPosition", _BUTTON, ()),
+    ("Label12", _LABEL, ()),
+    ("txtStatus", _BOX, ()),
+    ("btnMove(1)", _BUTTON, ()),
+    ("btnStop", _BUTTON, ()),
+    ("btnMove(0)", _BUTTON, ()),
+)
+DIALOG_LAYOUT = (("OKButton", _BUTTON), ("CancelButton", _BUTTON), ("txtNewPosition", _BOX))
+# The windows, by their titles, which are their accessible names.
+DIALOG_TITLE = "ポジション入力"
+WINDOW_TITLES = {"KerrowControl": WINDOW_TITLE, "dlgSetPosition": DIALOG_TITLE}
+
+
 class Panel:
     """The panel's windows as the accessibility interface shows them, and
-    the operator's hands on them."""
-
-    # The drop-down lists show their selected entry as their accessible
-    # name; they are told apart by their place among their frame's lists.
-    LISTS = {
-        "cmbBoardNumber": ("Frame1", 0),
-        "cmbAddress": ("Frame1", 1),
-        "cmbAxis": ("Frame1", 2),
-        "cmbOrg": ("Frame3", 0),
-    }
+    the operator's hands on them. Controls are named by the program's
+    identifiers ("btnMove(0)", "txtStatus"), found by their place."""
 
     def __init__(self, session):
         self.session = session
@@ -454,14 +479,25 @@ class Panel:
         self.window = wait_until("the main window KerrowControl",
                                  lambda: self.top_level("KerrowControl"), timeout)
         self.controls = {}
-        for accessible in self.descendants(self.window):
-            if accessible.name:
-                self.controls.setdefault(accessible.name, accessible)
-        for name, (frame, place) in self.LISTS.items():
-            lists = [c for c in self.children(self.controls[frame])
-                     if c.getRole() == self.pyatspi.ROLE_COMBO_BOX]
-            self.controls[name] = lists[place]
+        self._map_children(self.window, WINDOW_LAYOUT, "the main window")
         return self
+
+    def _map_children(self, parent, layout, where, into=None):
+        """Gives the first children of `parent` the identifiers of `layout`,
+        checking each one's role; returns the mapping."""
+        into = self.controls if into is None else into
+        children = self.children(parent)
+        if len(children) < len(layout):
+            raise Failure(f"{where} has {len(children)} controls, not {len(layout)}")
+        for child, entry in zip(children, layout):
+            identifier, role = entry[0], entry[1]
+            if child is None or child.getRoleName() != role:
+                seen = None if child is None else (child.getRoleName(), child.name)
+                raise Failure(f"{where}: {identifier} should be a {role}, is {seen}")
+            into[identifier] = child
+            if len(entry) > 2 and entry[2]:
+                self._map_children(child, entry[2], identifier, into)
+        return into
 
     @staticmethod
     def children(accessible):
@@ -480,12 +516,25 @@ class Panel:
         return [w for w in self.children(self.app) if w is not None]
 
     def top_level(self, name):
+        """A window by its title, or by the program's identifier for it
+        ("KerrowControl", "dlgSetPosition")."""
+        if name == "KerrowControl" and self.window is not None:
+            return self.window
+        title = WINDOW_TITLES.get(name, name)
         for window in self.top_levels():
-            if window.name == name:
+            if window.name == title:
                 return window
         return None
 
+    def is_main_window(self, window):
+        # Not by its title: the message boxes have the same one.
+        return self.window is not None and window.path == self.window.path
+
     def find(self, root, name=None, role=None):
+        """The first accessible below `root` with that name and role; in the
+        preset dialog also a control by its identifier ("OKButton")."""
+        if name in dict(DIALOG_LAYOUT) and root.name == DIALOG_TITLE:
+            return self._map_children(root, DIALOG_LAYOUT, "the preset dialog", {})[name]
         for accessible in self.descendants(root):
             if (name is None or accessible.name == name) and (
                     role is None or accessible.getRole() == role):
@@ -506,7 +555,8 @@ class Panel:
         return accessible.queryText().getText(0, -1)
 
     def caption(self, name):
-        return self.control(name).description
+        """What the control shows and a screen reader reads: its name."""
+        return self.control(name).name
 
     def states(self, name):
         return set(self.control(name).getState().getStates())

@@ -148,7 +148,7 @@ def find_message_box(panel, text):
     """The message box showing `text`: (its window, its buttons)."""
     def probe():
         for window in panel.top_levels():
-            if window.name == "KerrowControl":
+            if panel.is_main_window(window):
                 continue
             labels = [a for a in panel.descendants(window) if a.name == text
                       and a.getRole() == panel.pyatspi.ROLE_LABEL]
@@ -168,7 +168,7 @@ def answer_message_box(panel, text):
     panel.click(buttons[0])
 
     def gone():
-        return all(w.name == "KerrowControl" or not any(
+        return all(panel.is_main_window(w) or not any(
             a.name == text for a in panel.descendants(w)) for w in panel.top_levels())
     wait_until(f"the message box {text!r} closing", gone, 10)
 
@@ -422,8 +422,8 @@ def preset(session, panel):
     expect(None not in (field, ok, cancel),
            "the dialog lacks txtNewPosition, OKButton or CancelButton")
     expect_equal("txtNewPosition at opening", panel.text(field), "0")
-    expect_equal("OKButton's caption", ok.description, "OK")
-    expect_equal("CancelButton's caption", cancel.description, "ｷｬﾝｾﾙ")
+    expect_equal("OKButton's caption", panel.caption(ok), "OK")
+    expect_equal("CancelButton's caption", panel.caption(cancel), "ｷｬﾝｾﾙ")
 
     panel.type_into(field, "10000000")
     panel.click(ok)
