@@ -37,7 +37,8 @@ QRect AvailableAreaAt(QPoint point) {
 // size is known to the toolkit from then on.
 class OnScreenKeeper : public QObject {
  public:
-  OnScreenKeeper(QWidget& window, QPoint wanted) : QObject(&window), window_(window), wanted_(wanted) {
+  OnScreenKeeper(QWidget& window, QPoint wanted)
+      : QObject(&window), window_(window), wanted_(wanted) {
     window.installEventFilter(this);
     Fit();
   }

@@ -94,8 +94,7 @@ void ScreenFitTest::fitOnScreen_data() {
   QTest::newRow("laptop at 125 %, 40 px task bar below")
       << QRect(0, 0, 1366, 728) << 1.25 << kPanelPlace << kPanelSize << kFrame << QPoint(316, 238);
   QTest::newRow("laptop at 125 %, 32 px panel above")
-      << QRect(0, 32, 1366, 736) << 1.25 << kPanelPlace << kPanelSize << kFrame
-      << QPoint(316, 271);
+      << QRect(0, 32, 1366, 736) << 1.25 << kPanelPlace << kPanelSize << kFrame << QPoint(316, 271);
   QTest::newRow("laptop at 150 %: up")
       << laptop << 1.5 << kPanelPlace << kPanelSize << kFrame << QPoint(316, 168);
   QTest::newRow("1920x1080 at 150 %: the place")
@@ -116,8 +115,7 @@ void ScreenFitTest::fitOnScreen_data() {
   QTest::newRow("dialog, laptop at 125 %: up")
       << laptop << 1.25 << kDialogPlace << kDialogSize << kFrame << QPoint(522, 532);
   QTest::newRow("dialog, 1280x720 at 200 %: left and up")
-      << QRect(0, 0, 1280, 720) << 2.0 << kDialogPlace << kDialogSize << kFrame
-      << QPoint(445, 278);
+      << QRect(0, 0, 1280, 720) << 2.0 << kDialogPlace << kDialogSize << kFrame << QPoint(445, 278);
 }
 
 void ScreenFitTest::fitOnScreen() {
