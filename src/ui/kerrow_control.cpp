@@ -27,6 +27,7 @@
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
 #include "ui/ui_fonts.h"
+#include "ui/wayland_window.h"
 
 namespace kerrow::ui {
 
@@ -130,6 +131,7 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   SetTabOrder();
   ConnectHandlers();
   Form_Load();
+  if (OnWayland()) GiveOwnTitleBar(*this);
 }
 
 KerrowControl::~KerrowControl() = default;

@@ -33,8 +33,9 @@ QRect AvailableAreaAt(QPoint point) {
 }
 
 // Fits the window when it is shown, and again once its frame is known: the
-// window manager puts the frame around it only after it is mapped, and its
-// size is known to the toolkit from then on.
+// window manager puts the frame around it only when it is mapped, keeping
+// the client area where it is (so no move tells of it); the first paint, or
+// the activation, comes after it.
 class OnScreenKeeper : public QObject {
  public:
   OnScreenKeeper(QWidget& window, QPoint wanted)
@@ -52,6 +53,8 @@ class OnScreenKeeper : public QObject {
         break;
       case QEvent::Move:
       case QEvent::Resize:
+      case QEvent::Paint:
+      case QEvent::WindowActivate:
         if (window_.isVisible() && FrameOf(window_) != fittedWith_) Fit();
         break;
       default:

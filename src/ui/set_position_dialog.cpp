@@ -9,6 +9,7 @@
 #include "ui/kerrow_control.h"
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
+#include "ui/wayland_window.h"
 
 namespace kerrow::ui {
 
@@ -61,6 +62,7 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
   connect(CancelButton, &QPushButton::clicked, this, &dlgSetPosition::CancelButton_Click);
 
   Form_Load();
+  if (OnWayland()) GiveOwnTitleBar(*this);
 }
 
 void dlgSetPosition::Form_Load() {
@@ -92,7 +94,10 @@ void dlgSetPosition::keyPressEvent(QKeyEvent* event) {
 }
 
 void dlgSetPosition::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) KeepOutOfTaskbar(*this);
+  if (!event->spontaneous()) {
+    KeepOutOfTaskbar(*this);
+    OpenOver(*this, mainWindow_);
+  }
   QDialog::showEvent(event);
 }
 

@@ -89,11 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              ""},
         Case{"offscreen_needs_no_display", {{"QT_QPA_PLATFORM", "offscreen"}}, kNoOptions, "", ""},
-        Case{"vnc_option_needs_no_display",
-             {},
-             {"kerrow-control", "-platform", "vnc"},
-             "",
-             ""},
+        Case{"vnc_option_needs_no_display", {}, {"kerrow-control", "-platform", "vnc"}, "", ""},
         // No display at all.
         Case{"nothing", {}, kNoOptions, "", kNoDisplay},
         Case{"empty_variables",

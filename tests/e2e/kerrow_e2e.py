@@ -1,8 +1,10 @@
 """A desktop session that drives the panel only from outside.
 
-One session is one X server (Xvfb, on a display number of its own), one D-Bus
-session bus with the accessibility bus behind it, Debian's openbox as the
-window manager, and one run of a panel program. The panel is read the way a
+One session is one display, one D-Bus session bus with the accessibility bus
+behind it, and one run of a panel program. The display is an X server (Xvfb,
+on a display number of its own) under a window manager, Debian's openbox or
+Xfce's xfwm4, or a Wayland compositor, Weston's headless backend on a socket
+of its own, with or without its X server (XWayland). The panel is read the way a
 screen reader reads it, through the desktop accessibility interface (AT-SPI,
 here through pyatspi): every control's accessible name, role, text, states
 and place on the screen. Its window properties are read from the X server
@@ -18,7 +20,9 @@ Runs with Debian's own python (/usr/bin/python3), which has pyatspi.
 """
 
 import ctypes
+import glob
 import importlib.util
+import re
 import os
 import secrets
 import select
@@ -33,6 +37,13 @@ import time
 SKIP = 77
 
 TOOLS = ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo")
+# The desktops a session can be: what each needs beyond the tools above.
+DESKTOPS = {
+    "openbox": (),
+    "xfwm4": ("xfwm4",),
+    "weston": ("weston",),
+    "weston-xwayland": ("weston", "Xwayland"),
+}
 TOKEN_VARIABLE = "KERROW_E2E_SESSION"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -65,8 +76,11 @@ def end_by_signal_or_after(seconds):
     signal.alarm(seconds)
 
 
-def missing_tools():
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+def missing_tools(desktop="openbox"):
+    missing = [tool for tool in TOOLS + DESKTOPS[desktop] if shutil.which(tool) is None]
+    if desktop.startswith("weston") and not glob.glob("/usr/lib/*/qt6/plugins/platforms/"
+                                                      "libqwayland-generic.so"):
+        missing.append("Qt's Wayland plugin (qt6-wayland)")
     # Only whether it is there: importing it would tie it to no bus yet.
     if importlib.util.find_spec("pyatspi") is None:
         missing.append("pyatspi (python3-pyatspi)")
@@ -124,7 +138,13 @@ def _die_with_parent():
 class Session:
     """Display, buses, window manager and at most one program, ended together."""
 
-    def __init__(self, keep_on_failure=os.environ.get("CI") != "true"):
+    def __init__(self, keep_on_failure=os.environ.get("CI") != "true", desktop="openbox",
+                 screen=(1024, 768)):
+        if desktop not in DESKTOPS:
+            raise ValueError(f"no desktop {desktop!r}")
+        self.desktop = desktop
+        self.screen = screen
+        self.wayland_display = None
         self.keep_on_failure = keep_on_failure
         self.token = secrets.token_hex(8)
         self.dir = tempfile.mkdtemp(prefix="kerrow-e2e-")
@@ -134,6 +154,7 @@ class Session:
         self.bus_address = None
         self.a11y_address = None
         self.program = None
+        self.program_environment = {}
         self.program_log = None
         self.program_log_text = None  # kept once the session's files are gone
         self.failed = False
@@ -157,6 +178,9 @@ class Session:
                 env[name] = value
         if self.display is not None:
             env["DISPLAY"] = self.display
+        if self.wayland_display is not None:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+            env["XDG_SESSION_TYPE"] = "wayland"
         if self.bus_address is not None:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
@@ -190,10 +214,12 @@ class Session:
 
     def start(self):
         """The display, the buses and the window manager; returns self."""
+        if self.desktop.startswith("weston"):
+            return self._start_weston()
         read_end, write_end = os.pipe()
         try:
             self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                 "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
                         self.base_environment(), pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
@@ -203,6 +229,50 @@ class Session:
             if write_end >= 0:
                 os.close(write_end)
 
+        self._start_buses()
+        if self.desktop == "xfwm4":
+            self._start("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"],
+                        self.base_environment())
+        else:
+            self._start("openbox", ["openbox", "--sm-disable", "--config-file",
+                                    os.path.join(HERE, "openbox-rc.xml")],
+                        self.base_environment())
+        wait_until(f"{self.desktop} managing the screen",
+                   lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"), 15)
+        return self
+
+    def _start_weston(self):
+        """Weston on its headless backend, on a socket named after the
+        session; with XWayland its X server too, started by Weston when the
+        first X client comes."""
+        self._start_buses()
+        socket = "kerrow-e2e-" + self.token
+        argv = ["weston", "--backend=headless-backend.so", "--socket=" + socket,
+                "--width=%d" % self.screen[0], "--height=%d" % self.screen[1],
+                "--use-pixman", "--idle-time=0", "--debug"]
+        if self.desktop == "weston-xwayland":
+            argv.append("--xwayland")
+        weston = self._start("weston", argv, self.base_environment())
+        log = os.path.join(self.dir, "weston.log")
+
+        def up():
+            if weston.poll() is not None:
+                with open(log, "rb") as text:
+                    raise Failure("weston ended at start:\n" + text.read().decode(errors="replace"))
+            return os.path.exists(os.path.join(self.dir, socket))
+        wait_until("weston's socket", up, 15)
+        self.wayland_display = socket
+        if self.desktop == "weston-xwayland":
+            def x_display():
+                with open(log, "rb") as text:
+                    found = re.search(rb"xserver listening on display (:\d+)", text.read())
+                return found and found.group(1).decode()
+            self.display = wait_until("weston's X server", x_display, 15)
+            os.environ["DISPLAY"] = self.display
+        os.environ["WAYLAND_DISPLAY"] = socket
+        return self
+
+    def _start_buses(self):
         read_end, write_end = os.pipe()
         try:
             socket = os.path.join(self.dir, "session-bus")
@@ -222,15 +292,9 @@ class Session:
         # (D-Bus activation), before any program looks for it.
         self.a11y_address = self._accessibility_bus_address()
         os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
-        os.environ["DISPLAY"] = self.display
+        if self.display is not None:
+            os.environ["DISPLAY"] = self.display
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
-
-        self._start("openbox", ["openbox", "--sm-disable", "--config-file",
-                                os.path.join(HERE, "openbox-rc.xml")],
-                    self.base_environment())
-        wait_until("openbox managing the screen",
-                   lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"), 15)
-        return self
 
     def _accessibility_bus_address(self):
         import gi
@@ -250,13 +314,19 @@ class Session:
     def start_program(self, argv, extra_env=None):
         env = self.base_environment()
         env.update({
-            "QT_QPA_PLATFORM": "xcb",
             # Qt's accessibility bridge, whether or not a screen reader has
             # said it is there.
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
+        if self.wayland_display is None:
+            env["QT_QPA_PLATFORM"] = "xcb"
+        else:
+            # On Wayland the program chooses its platform itself; every
+            # Wayland request and event it makes goes to its log.
+            env["WAYLAND_DEBUG"] = "client"
         env.update(extra_env or {})
+        self.program_environment = env
         self.program = self._start("program", argv, env)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program
@@ -286,11 +356,24 @@ class Session:
         return self.x_tool("xdotool", *args)
 
     def client_windows(self):
-        """The windows the window manager manages, as integers."""
+        """The windows the window manager manages, as integers. Weston's X
+        window manager keeps no list: there, every window that has a title."""
         line = self.xprop("-root", "_NET_CLIENT_LIST")
-        if "#" not in line:
+        if "#" in line:
+            return [int(w.strip(), 16) for w in line.split("#", 1)[1].split(",") if w.strip()]
+        if self.desktop != "weston-xwayland":
             return []
-        return [int(w.strip(), 16) for w in line.split("#", 1)[1].split(",") if w.strip()]
+        tree = self.x_tool("xwininfo", "-root", "-tree")
+        return [int(found.group(1), 16)
+                for found in re.finditer(r"^\s*(0x[0-9a-f]+) \"", tree, re.MULTILINE)]
+
+    def screenshot(self, path):
+        """The whole screen as a PNG (Weston only: its screenshooter)."""
+        env = dict(self.base_environment())
+        subprocess.run(["weston-screenshooter"], env=env, cwd=self.dir, capture_output=True,
+                       timeout=20, check=True)
+        shots = sorted(glob.glob(os.path.join(self.dir, "wayland-screenshot-*.png")))
+        shutil.copy(shots[-1], path)
 
     def window_pid(self, window):
         line = self.xprop("-id", hex(window), "_NET_WM_PID")
@@ -456,6 +539,9 @@ class Panel:
         self.app = None
         self.window = None
         self.controls = {}
+        # Qt 6.4 gives places on the accessibility interface in
+        # device-independent pixels; the pointer moves in the screen's.
+        self.scale = float(session.program_environment.get("QT_SCALE_FACTOR", "1"))
 
     # ---- finding things
 
@@ -585,7 +671,8 @@ class Panel:
         box = self.control(name).queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
         if box.width <= 0 or box.height <= 0:
             raise Failure(f"{name} has no place on the screen")
-        return box.x + box.width // 2, box.y + box.height // 2
+        return (round((box.x + box.width / 2) * self.scale),
+                round((box.y + box.height / 2) * self.scale))
 
     def status(self):
         return self.text("txtStatus")

@@ -520,10 +520,15 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--driver-dir", help="first folder of the loader's search path")
     parser.add_argument("--limit", type=int, default=100, help="seconds for the whole run")
+    parser.add_argument("--desktop", choices=sorted(e2e.DESKTOPS), default="openbox",
+                        help="window manager or compositor of the session")
+    parser.add_argument("--screen", default="1024x768", help="the screen's size, WIDTHxHEIGHT")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="a variable of the program's environment")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
-    missing = e2e.missing_tools()
+    missing = e2e.missing_tools(args.desktop)
     if missing:
         print("cannot run here, missing: " + ", ".join(missing), file=sys.stderr)
         # In CI the suite must run: a missing tool is a failure there.
@@ -540,13 +545,16 @@ def main():
         extra_env["LD_LIBRARY_PATH"] = os.path.abspath(args.driver_dir)
     elif args.scenario == "no_driver":
         extra_env["LD_LIBRARY_PATH"] = ""
+    extra_env.update(variable.split("=", 1) for variable in args.env)
 
     began = time.monotonic()
-    session = e2e.Session()
+    session = e2e.Session(desktop=args.desktop,
+                          screen=tuple(int(v) for v in args.screen.split("x")))
     try:
         with session:
             session.start()
-            e2e.trace(f"display {session.display}, buses and openbox up")
+            e2e.trace(f"display {session.display or session.wayland_display}, buses and "
+                      f"{args.desktop} up")
             session.start_program([args.program], extra_env)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":

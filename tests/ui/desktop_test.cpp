@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "panel_fixture.h"
 #include "ui/set_position_dialog.h"
+#include "ui/wayland_window.h"
 
 using kerrow::ui::dlgSetPosition;
 using kerrow::ui::KerrowControl;
@@ -112,6 +114,10 @@ class DesktopTest : public QObject {
 
   void focusDuringTheWait_data();
   void focusDuringTheWait();
+
+  void ownTitleBar_data();
+  void ownTitleBar();
+  void ownCloseBoxClosesThePanel();
 
   void minimisedPanelComesBack();
   void minimisedDialogComesBack();
@@ -269,6 +275,74 @@ void DesktopTest::focusDuringTheWait() {
   QCOMPARE(p.panel.calls().contains(Write("E")), stopped);
   QCOMPARE(p.panel.text("txtLSpeed"), QStringLiteral("100"));
   QCOMPARE(p.focused(), QStringLiteral("btnMove_%1").arg(button));
+}
+
+// ---- the title bar of its own (Wayland)
+
+void DesktopTest::ownTitleBar_data() {
+  QTest::addColumn<bool>("dialog");
+  QTest::newRow("panel") << false;
+  QTest::newRow("preset dialog") << true;
+}
+
+void DesktopTest::ownTitleBar() {
+  QFETCH(bool, dialog);
+  Panel panel;
+  panel.start();
+  std::unique_ptr<dlgSetPosition> preset;
+  QWidget* window = panel.window.get();
+  if (dialog) {
+    preset = std::make_unique<dlgSetPosition>(*panel.window);
+    window = preset.get();
+  }
+  const QSize size = window->size();
+  QMap<QString, QPoint> places;
+  for (QWidget* control : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    places[control->objectName()] = control->pos();
+  }
+
+  kerrow::ui::GiveOwnTitleBar(*window);
+
+  // No decoration of the toolkit's; the type stays.
+  QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  QCOMPARE(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  auto* bar = window->findChild<QWidget*>("titleBar");
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->geometry(), QRect(0, 0, size.width(), bar->height()));
+  // The controls below it, in their places; the window grown by it.
+  QCOMPARE(window->size(), size + QSize(0, bar->height()));
+  QCOMPARE(window->minimumSize(), window->maximumSize());
+  for (auto place = places.cbegin(); place != places.cend(); ++place) {
+    QCOMPARE(window->findChild<QWidget*>(place.key())->pos(),
+             place.value() + QPoint(0, bar->height()));
+  }
+  // The whole title, and the close box its only button.
+  auto* title = bar->findChild<QLabel*>("titleBarTitle");
+  QVERIFY(title != nullptr);
+  QCOMPARE(title->text(), window->windowTitle());
+  QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+  const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+  QCOMPARE(buttons.size(), 1);
+  QCOMPARE(SpokenName(buttons.front()), Utf8("閉じる"));
+  QVERIFY(buttons.front()->geometry().right() < size.width());
+  // The bar is the last of the window's controls: the others keep their
+  // order for the accessibility interface.
+  QCOMPARE(window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).last(), bar);
+}
+
+void DesktopTest::ownCloseBoxClosesThePanel() {
+  ShownPanel p;
+  QVERIFY(p.start());
+  kerrow::ui::GiveOwnTitleBar(p.window());
+  p.window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&p.window()));
+  QSignalSpy unloaded(&p.window(), &KerrowControl::unloaded);
+  auto* close = p.window().findChild<QWidget*>("titleBar")->findChild<QPushButton*>();
+  QTest::mouseClick(close, Qt::LeftButton);
+  // The closing check ran: the device went offline, the window closed.
+  QCOMPARE(unloaded.count(), 1);
+  QVERIFY(!p.window().isVisible());
+  QCOMPARE(p.panel.calls(), QStringList{"ibonl(32,0)"});
 }
 
 // ---- minimised windows
