@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QObject>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/display_session.h"
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
 #include "link/sleeper.h"
@@ -15,6 +19,13 @@
 namespace kerrow::app {
 
 int RunPanel(int argc, char* argv[], const DriverFactory& makeDriver) {
+  const DisplaySession display =
+      ChooseDisplaySession(ProcessEnvironment, std::vector<std::string>(argv, argv + argc));
+  if (!display.refusal.empty()) {
+    std::cerr << display.refusal << '\n';
+    return 1;
+  }
+  if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
   QApplication application(argc, argv);
   // From here on a request to end waits for the event loop, where the window
   // stops the axis first; one that comes before the window stands is

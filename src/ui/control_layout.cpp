@@ -48,9 +48,18 @@ const std::vector<ControlPlace> kTable = {
 };
 // clang-format on
 
+const std::vector<ControlLabel> kLabels = {
+    {"cmbBoardNumber", "Label1", -1}, {"cmbAddress", "Label2", -1},  {"cmbAxis", "Label3", -1},
+    {"txtLSpeed", "Label4", -1},      {"txtRate", "Label5", -1},     {"txtSpeed", "Label6", -1},
+    {"txtStep", "optMoveStyle", 1},   {"cmbOrg", "optMoveStyle", 2}, {"txtPosition", "Label11", -1},
+    {"txtStatus", "Label12", -1},
+};
+
 }  // namespace
 
 const std::vector<ControlPlace>& ControlTable() { return kTable; }
+
+const std::vector<ControlLabel>& ControlLabels() { return kLabels; }
 
 const ControlPlace* FindControlPlace(const char* name, int index) {
   for (const ControlPlace& place : kTable) {

@@ -49,4 +49,17 @@ const std::vector<ControlPlace>& ControlTable();
 // The entry of a control; nullptr when there is none of that name.
 const ControlPlace* FindControlPlace(const char* name, int index = -1);
 
+// The captioned control beside a text box or drop-down list that tells the
+// operator what it holds: a label, or for the step amount and the origin
+// mode the option button of their move style. A screen reader names the box
+// by that caption.
+struct ControlLabel {
+  const char* control;
+  const char* label;
+  int labelIndex;  // member of an indexed group, -1 for a lone control
+};
+
+// Every text box and drop-down list of the main window, with its label.
+const std::vector<ControlLabel>& ControlLabels();
+
 }  // namespace kerrow::ui

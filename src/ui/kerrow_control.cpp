@@ -18,6 +18,7 @@
 #include "protocol/command_lines.h"
 #include "protocol/replies.h"
 #include "ui/caption_fit.h"
+#include "ui/come_back.h"
 #include "ui/control_colours.h"
 #include "ui/control_layout.h"
 #include "ui/move_button.h"
@@ -27,6 +28,7 @@
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
 #include "ui/ui_fonts.h"
+#include "ui/wayland_window.h"
 
 namespace kerrow::ui {
 
@@ -70,12 +72,6 @@ QString ObjectName(const ControlPlace& place) {
   return name;
 }
 
-QString AccessibleName(const ControlPlace& place) {
-  QString name = Utf8(place.name);
-  if (place.index >= 0) name += QLatin1Char('(') + QString::number(place.index) + QLatin1Char(')');
-  return name;
-}
-
 Qt::Alignment AlignmentOf(TextAlign align) {
   switch (align) {
     case TextAlign::Right:
@@ -108,7 +104,7 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
       holdWatch_(*this, [this] { LoseHold(); }),
       destroyedWatch_(*this, [this] { EndProgram(0); }) {
   setObjectName(QStringLiteral("KerrowControl"));
-  setAccessibleName(QStringLiteral("KerrowControl"));
+  // A screen reader names the window by its title.
   setWindowTitle(Utf8(kWindowTitle));
   // The toolkit does not count a tool window as a window of the program's
   // own, so the closing of any other window (a message box without an
@@ -130,6 +126,7 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   SetTabOrder();
   ConnectHandlers();
   Form_Load();
+  if (OnWayland()) GiveOwnTitleBar(*this);
 }
 
 KerrowControl::~KerrowControl() = default;
@@ -140,9 +137,22 @@ QString KerrowControl::MessageTitle() { return Utf8(kWindowTitle); }
 
 void KerrowControl::Place(QWidget& control, const ControlPlace& place) {
   control.setObjectName(ObjectName(place));
-  control.setAccessibleName(AccessibleName(place));
-  if (place.caption != nullptr) control.setAccessibleDescription(Utf8(place.caption));
+  // A captioned control is named by its caption, as the toolkit does by
+  // itself; the name follows when the caption changes.
   SetTwipsGeometry(control, place.left, place.top, place.width, place.height);
+}
+
+void KerrowControl::NameBoxesByTheirLabels() {
+  for (const ControlLabel& entry : ControlLabels()) {
+    auto* control = Find<QWidget>(*this, entry.control);
+    auto* label = Find<QWidget>(*this, entry.label, entry.labelIndex);
+    control->setAccessibleName(Utf8(FindControlPlace(entry.label, entry.labelIndex)->caption));
+    // A label's buddy is the control it labels (the labelled-by relation a
+    // screen reader follows). The toolkit names a drop-down list by its
+    // entry on Linux whatever name it is given, and reads its label from
+    // this relation; on Windows the name above serves.
+    if (auto* text = qobject_cast<QLabel*>(label)) text->setBuddy(control);
+  }
 }
 
 QWidget* KerrowControl::FrameOf(const ControlPlace& place) {
@@ -220,6 +230,8 @@ void KerrowControl::BuildControls() {
   txtStatus = Find<QLineEdit>(*this, "txtStatus");
   for (int i = 0; i < 2; ++i) btnMove[i] = Find<MoveButton>(*this, "btnMove", i);
   btnStop = Find<QPushButton>(*this, "btnStop");
+  // Enter, like Space, clicks Stop when it has the focus.
+  btnStop->setAutoDefault(true);
 
   for (int board = 0; board < kBoardEntries; ++board) {
     cmbBoardNumber->addEntry(QString::number(board), board);
@@ -242,6 +254,8 @@ void KerrowControl::BuildControls() {
 
   Timer1 = new RefreshTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
+
+  NameBoxesByTheirLabels();
 }
 
 void KerrowControl::SetTabOrder() {
@@ -341,7 +355,6 @@ void KerrowControl::ConnectHandlers() {
 
 void KerrowControl::SetMoveCaption(MoveButton& button, const char* caption) {
   button.setText(Utf8(caption));
-  button.setAccessibleDescription(Utf8(caption));
 }
 
 // ---- start-up
@@ -486,6 +499,11 @@ void KerrowControl::showEvent(QShowEvent* event) {
   // A tool window is not given the keyboard by every window manager on its
   // own; without it the focus on btnMove(1) would be no focus at all.
   if (!event->spontaneous()) activateWindow();
+}
+
+void KerrowControl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) ComeBackIfMinimised(*this);
 }
 
 // ---- what the refresh and the wait reach

@@ -8,9 +8,10 @@
 // it is first shown. The program ends when it has closed.
 //
 // Controls carry their names as object names, the members of a group as
-// name_index ("btnMove_0", "optMoveStyle_2"); their accessible names are the
-// same names with the index in parentheses ("btnMove(0)", "txtStatus"), and
-// the accessible description of a captioned control is its caption.
+// name_index ("btnMove_0", "optMoveStyle_2"). A screen reader reads what the
+// operator sees: a captioned control by its caption, a text box or list by
+// the caption of the label (or option button) beside it; no identifier is
+// read aloud.
 
 #include <QString>
 #include <QTimer>
@@ -104,6 +105,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // held then ends with Stop before the device goes offline.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A minimised panel comes back at once.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Start-up.
@@ -160,8 +163,11 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   std::vector<std::pair<const QWidget*, QString>> TextsToFit() const;
   // Whether each of them fits, in the controls' own fonts.
   bool EveryTextFits() const;
-  // Name, accessible name, caption, place and size from the control table.
+  // Name, caption, place and size from the control table.
   void Place(QWidget& control, const ControlPlace& place);
+  // Names each text box and list for a screen reader by its label's caption
+  // and ties the label to it.
+  void NameBoxesByTheirLabels();
   QWidget* FrameOf(const ControlPlace& place);
   void SetMoveCaption(MoveButton& button, const char* caption);
 

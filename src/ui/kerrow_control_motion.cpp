@@ -4,6 +4,7 @@
 // controller to report the end of the motion).
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <string>
 
@@ -124,6 +125,9 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
   // From here until the wait is over the window refuses to close: the wait
   // runs inside this handler, and the handler inside the window.
   bMoving = true;
+  // The keys go to Stop during the wait (Space or Enter stops the axis), not
+  // to the box that would follow the disabled button in the tab order.
+  btnStop->setFocus(Qt::OtherFocusReason);
   EnableControls(false);
   Timer1->setInterval(kWaitRefreshMs);
   Timer1->setEnabled(true);
@@ -133,6 +137,7 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
 
   bMoving = false;
   EnableControls(true);
+  btnMove[index]->setFocus(Qt::OtherFocusReason);
   // Silent until the next operation sets an interval; the enabled flag is
   // left as it is.
   Timer1->setInterval(0);

@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "ui/come_back.h"
 #include "ui/kerrow_control.h"
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
+#include "ui/wayland_window.h"
 
 namespace kerrow::ui {
 
@@ -20,8 +22,6 @@ constexpr const char* kBadPosition = "ポジションの入力が間違ってい
 QPushButton* NewButton(const char* name, const char* caption, QWidget& dialog) {
   auto* button = new QPushButton(QString::fromUtf8(caption), &dialog);
   button->setObjectName(QString::fromUtf8(name));
-  button->setAccessibleName(QString::fromUtf8(name));
-  button->setAccessibleDescription(QString::fromUtf8(caption));
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
@@ -33,8 +33,9 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
     // As the main window: out of the task bar, a close box and no minimise
     // or maximise button, not resizable.
     : QDialog(nullptr, kToolWindowFlags), mainWindow_(mainWindow) {
+  // A screen reader names the dialog by its title, the buttons by their
+  // captions, and the box, which has no label, by the dialog's title.
   setObjectName(QStringLiteral("dlgSetPosition"));
-  setAccessibleName(QStringLiteral("dlgSetPosition"));
   setWindowTitle(QString::fromUtf8(kCaption));
   setModal(true);
   setSizeGripEnabled(false);
@@ -49,7 +50,7 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
   SetTwipsGeometry(*CancelButton, 1560, 720, 1215, 375);
   txtNewPosition = new QLineEdit(this);
   txtNewPosition->setObjectName(QStringLiteral("txtNewPosition"));
-  txtNewPosition->setAccessibleName(QStringLiteral("txtNewPosition"));
+  txtNewPosition->setAccessibleName(QString::fromUtf8(kCaption));
   txtNewPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTwipsGeometry(*txtNewPosition, 840, 240, 1335, 375);
 
@@ -61,6 +62,7 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
   connect(CancelButton, &QPushButton::clicked, this, &dlgSetPosition::CancelButton_Click);
 
   Form_Load();
+  if (OnWayland()) GiveOwnTitleBar(*this);
 }
 
 void dlgSetPosition::Form_Load() {
@@ -92,8 +94,16 @@ void dlgSetPosition::keyPressEvent(QKeyEvent* event) {
 }
 
 void dlgSetPosition::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) KeepOutOfTaskbar(*this);
+  if (!event->spontaneous()) {
+    KeepOutOfTaskbar(*this);
+    OpenOver(*this, mainWindow_);
+  }
   QDialog::showEvent(event);
+}
+
+void dlgSetPosition::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) ComeBackIfMinimised(*this);
 }
 
 }  // namespace kerrow::ui

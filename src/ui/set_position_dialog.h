@@ -46,6 +46,8 @@ class dlgSetPosition : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A minimised dialog comes back at once: the panel is blocked under it.
+  void changeEvent(QEvent* event) override;
 
  private:
   void Form_Load();

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "ui/control_layout.h"
+#include "ui/screen_fit.h"
 
 namespace kerrow::ui {
 
@@ -17,9 +18,10 @@ void FixClientArea(QWidget& window, int left, int top, int width, int height) {
   // Tool windows hide while the program is in the background on macOS; the
   // panel's are its only windows.
   window.setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-  // The client area, not the frame, is placed and sized.
-  SetTwipsGeometry(window, left, top, width, height);
+  // The client area, not the frame, is placed and sized; the place yields
+  // as far as needed to keep the window wholly on the screen.
   window.setFixedSize(TwipsToPixels(width), TwipsToPixels(height));
+  KeepOnScreen(window, QPoint(TwipsToPixels(left), TwipsToPixels(top)));
 }
 
 void ExecWithoutOwner(QDialog& dialog) {

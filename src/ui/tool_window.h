@@ -21,7 +21,8 @@ inline constexpr Qt::WindowFlags kToolWindowFlags =
 void SetTwipsGeometry(QWidget& widget, int left, int top, int width, int height);
 
 // A top-level window of kToolWindowFlags with its client area fixed at a
-// place given in twips.
+// place given in twips, or as near to it as keeps the window wholly on the
+// screen.
 void FixClientArea(QWidget& window, int left, int top, int width, int height);
 
 // Shows a dialog modally with no owner window and hands the activation back

@@ -1,8 +1,10 @@
 """A desktop session that drives the panel only from outside.
 
-One session is one X server (Xvfb, on a display number of its own), one D-Bus
-session bus with the accessibility bus behind it, Debian's openbox as the
-window manager, and one run of a panel program. The panel is read the way a
+One session is one display, one D-Bus session bus with the accessibility bus
+behind it, and one run of a panel program. The display is an X server (Xvfb,
+on a display number of its own) under a window manager, Debian's openbox or
+Xfce's xfwm4, or a Wayland compositor, Weston's headless backend on a socket
+of its own, with or without its X server (XWayland). The panel is read the way a
 screen reader reads it, through the desktop accessibility interface (AT-SPI,
 here through pyatspi): every control's accessible name, role, text, states
 and place on the screen. Its window properties are read from the X server
@@ -18,7 +20,9 @@ Runs with Debian's own python (/usr/bin/python3), which has pyatspi.
 """
 
 import ctypes
+import glob
 import importlib.util
+import re
 import os
 import secrets
 import select
@@ -33,6 +37,13 @@ import time
 SKIP = 77
 
 TOOLS = ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "wmctrl")
+# The desktops a session can be: what each needs beyond the tools above.
+DESKTOPS = {
+    "openbox": (),
+    "xfwm4": ("xfwm4",),
+    "weston": ("weston",),
+    "weston-xwayland": ("weston", "Xwayland"),
+}
 TOKEN_VARIABLE = "KERROW_E2E_SESSION"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -65,8 +76,11 @@ def end_by_signal_or_after(seconds):
     signal.alarm(seconds)
 
 
-def missing_tools():
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+def missing_tools(desktop="openbox"):
+    missing = [tool for tool in TOOLS + DESKTOPS[desktop] if shutil.which(tool) is None]
+    if desktop.startswith("weston") and not glob.glob("/usr/lib/*/qt6/plugins/platforms/"
+                                                      "libqwayland-generic.so"):
+        missing.append("Qt's Wayland plugin (qt6-wayland)")
     # Only whether it is there: importing it would tie it to no bus yet.
     if importlib.util.find_spec("pyatspi") is None:
         missing.append("pyatspi (python3-pyatspi)")
@@ -136,7 +150,13 @@ def _as_from_a_terminal():
 class Session:
     """Display, buses, window manager and at most one program, ended together."""
 
-    def __init__(self, keep_on_failure=os.environ.get("CI") != "true"):
+    def __init__(self, keep_on_failure=os.environ.get("CI") != "true", desktop="openbox",
+                 screen=(1024, 768)):
+        if desktop not in DESKTOPS:
+            raise ValueError(f"no desktop {desktop!r}")
+        self.desktop = desktop
+        self.screen = screen
+        self.wayland_display = None
         self.keep_on_failure = keep_on_failure
         self.token = secrets.token_hex(8)
         self.dir = tempfile.mkdtemp(prefix="kerrow-e2e-")
@@ -146,6 +166,7 @@ class Session:
         self.bus_address = None
         self.a11y_address = None
         self.program = None
+        self.program_environment = {}
         self.program_log = None
         self.program_log_text = None  # kept once the session's files are gone
         self.bus_log = None
@@ -170,6 +191,9 @@ class Session:
                 env[name] = value
         if self.display is not None:
             env["DISPLAY"] = self.display
+        if self.wayland_display is not None:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+            env["XDG_SESSION_TYPE"] = "wayland"
         if self.bus_address is not None:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
@@ -203,10 +227,12 @@ class Session:
 
     def start(self):
         """The display, the buses and the window manager; returns self."""
+        if self.desktop.startswith("weston"):
+            return self._start_weston()
         read_end, write_end = os.pipe()
         try:
             self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                 "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
                         self.base_environment(), pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
@@ -216,6 +242,50 @@ class Session:
             if write_end >= 0:
                 os.close(write_end)
 
+        self._start_buses()
+        if self.desktop == "xfwm4":
+            self._start("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"],
+                        self.base_environment())
+        else:
+            self._start("openbox", ["openbox", "--sm-disable", "--config-file",
+                                    os.path.join(HERE, "openbox-rc.xml")],
+                        self.base_environment())
+        wait_until(f"{self.desktop} managing the screen",
+                   lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"), 15)
+        return self
+
+    def _start_weston(self):
+        """Weston on its headless backend, on a socket named after the
+        session; with XWayland its X server too, started by Weston when the
+        first X client comes."""
+        self._start_buses()
+        socket = "kerrow-e2e-" + self.token
+        argv = ["weston", "--backend=headless-backend.so", "--socket=" + socket,
+                "--width=%d" % self.screen[0], "--height=%d" % self.screen[1],
+                "--use-pixman", "--idle-time=0", "--debug"]
+        if self.desktop == "weston-xwayland":
+            argv.append("--xwayland")
+        weston = self._start("weston", argv, self.base_environment())
+        log = os.path.join(self.dir, "weston.log")
+
+        def up():
+            if weston.poll() is not None:
+                with open(log, "rb") as text:
+                    raise Failure("weston ended at start:\n" + text.read().decode(errors="replace"))
+            return os.path.exists(os.path.join(self.dir, socket))
+        wait_until("weston's socket", up, 15)
+        self.wayland_display = socket
+        if self.desktop == "weston-xwayland":
+            def x_display():
+                with open(log, "rb") as text:
+                    found = re.search(rb"xserver listening on display (:\d+)", text.read())
+                return found and found.group(1).decode()
+            self.display = wait_until("weston's X server", x_display, 15)
+            os.environ["DISPLAY"] = self.display
+        os.environ["WAYLAND_DISPLAY"] = socket
+        return self
+
+    def _start_buses(self):
         read_end, write_end = os.pipe()
         try:
             socket = os.path.join(self.dir, "session-bus")
@@ -235,15 +305,9 @@ class Session:
         # (D-Bus activation), before any program looks for it.
         self.a11y_address = self._accessibility_bus_address()
         os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
-        os.environ["DISPLAY"] = self.display
+        if self.display is not None:
+            os.environ["DISPLAY"] = self.display
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
-
-        self._start("openbox", ["openbox", "--sm-disable", "--config-file",
-                                os.path.join(HERE, "openbox-rc.xml")],
-                    self.base_environment())
-        wait_until("openbox managing the screen",
-                   lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"), 15)
-        return self
 
     def _accessibility_bus_address(self):
         import gi
@@ -266,16 +330,22 @@ class Session:
         session's, which bus_calls() reads."""
         env = self.base_environment()
         env.update({
-            "QT_QPA_PLATFORM": "xcb",
             # Qt's accessibility bridge, whether or not a screen reader has
             # said it is there.
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
+        if self.wayland_display is None:
+            env["QT_QPA_PLATFORM"] = "xcb"
+        else:
+            # On Wayland the program chooses its platform itself; every
+            # Wayland request and event it makes goes to its log.
+            env["WAYLAND_DEBUG"] = "client"
         if bus_log:
             self.bus_log = os.path.join(self.dir, "bus.log")
             env["KERROW_E2E_BUS_LOG"] = self.bus_log
         env.update(extra_env or {})
+        self.program_environment = env
         self.program = self._start("program", argv, env, preexec=_as_from_a_terminal)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program
@@ -323,11 +393,24 @@ class Session:
         return self.x_tool("xdotool", *args)
 
     def client_windows(self):
-        """The windows the window manager manages, as integers."""
+        """The windows the window manager manages, as integers. Weston's X
+        window manager keeps no list: there, every window that has a title."""
         line = self.xprop("-root", "_NET_CLIENT_LIST")
-        if "#" not in line:
+        if "#" in line:
+            return [int(w.strip(), 16) for w in line.split("#", 1)[1].split(",") if w.strip()]
+        if self.desktop != "weston-xwayland":
             return []
-        return [int(w.strip(), 16) for w in line.split("#", 1)[1].split(",") if w.strip()]
+        tree = self.x_tool("xwininfo", "-root", "-tree")
+        return [int(found.group(1), 16)
+                for found in re.finditer(r"^\s*(0x[0-9a-f]+) \"", tree, re.MULTILINE)]
+
+    def screenshot(self, path):
+        """The whole screen as a PNG (Weston only: its screenshooter)."""
+        env = dict(self.base_environment())
+        subprocess.run(["weston-screenshooter"], env=env, cwd=self.dir, capture_output=True,
+                       timeout=20, check=True)
+        shots = sorted(glob.glob(os.path.join(self.dir, "wayland-screenshot-*.png")))
+        shutil.copy(shots[-1], path)
 
     def window_pid(self, window):
         line = self.xprop("-id", hex(window), "_NET_WM_PID")
@@ -444,18 +527,43 @@ def _is_zombie(pid):
         return True
 
 
+# The panel's controls in the order in which the window makes them, which is
+# the order of their accessible objects; the accessible names are what the
+# operator reads (captions, labels, list entries), so the harness finds each
+# control by its place and keeps calling it by the program's own identifier.
+# Each entry: identifier, the role its accessible object has, and for a
+# frame what it holds.
+_FRAME, _LABEL, _LIST, _BOX = "panel", "label", "combo box", "text"
+_OPTION, _BUTTON = "radio button", "push button"
+WINDOW_LAYOUT = (
+    ("Frame1", _FRAME, (("Label1", _LABEL), ("cmbBoardNumber", _LIST), ("Label2", _LABEL),
+                        ("cmbAddress", _LIST), ("Label3", _LABEL), ("cmbAxis", _LIST))),
+    ("Frame2", _FRAME, (("Label4", _LABEL), ("txtLSpeed", _BOX), ("Label8", _LABEL),
+                        ("Label5", _LABEL), ("txtRate", _BOX), ("Label6", _LABEL),
+                        ("txtSpeed", _BOX), ("Label9", _LABEL))),
+    ("Frame3", _FRAME, (("optMoveStyle(0)", _OPTION), ("optMoveStyle(1)", _OPTION),
+                        ("txtStep", _BOX), ("Label10", _LABEL), ("optMoveStyle(2)", _OPTION),
+                        ("cmbOrg", _LIST))),
+    ("btnClose", _BUTTON, ()),
+    ("Label11", _LABEL, ()),
+    ("txtPosition", _BOX, ()),
+    ("btnSetPosition", _BUTTON, ()),
+    ("Label12", _LABEL, ()),
+    ("txtStatus", _BOX, ()),
+    ("btnMove(1)", _BUTTON, ()),
+    ("btnStop", _BUTTON, ()),
+    ("btnMove(0)", _BUTTON, ()),
+)
+DIALOG_LAYOUT = (("OKButton", _BUTTON), ("CancelButton", _BUTTON), ("txtNewPosition", _BOX))
+# The windows, by their titles, which are their accessible names.
+DIALOG_TITLE = "ポジション入力"
+WINDOW_TITLES = {"KerrowControl": WINDOW_TITLE, "dlgSetPosition": DIALOG_TITLE}
+
+
 class Panel:
     """The panel's windows as the accessibility interface shows them, and
-    the operator's hands on them."""
-
-    # The drop-down lists show their selected entry as their accessible
-    # name; they are told apart by their place among their frame's lists.
-    LISTS = {
-        "cmbBoardNumber": ("Frame1", 0),
-        "cmbAddress": ("Frame1", 1),
-        "cmbAxis": ("Frame1", 2),
-        "cmbOrg": ("Frame3", 0),
-    }
+    the operator's hands on them. Controls are named by the program's
+    identifiers ("btnMove(0)", "txtStatus"), found by their place."""
 
     def __init__(self, session):
         self.session = session
@@ -468,6 +576,9 @@ class Panel:
         self.app = None
         self.window = None
         self.controls = {}
+        # Qt 6.4 gives places on the accessibility interface in
+        # device-independent pixels; the pointer moves in the screen's.
+        self.scale = float(session.program_environment.get("QT_SCALE_FACTOR", "1"))
 
     # ---- finding things
 
@@ -491,14 +602,25 @@ class Panel:
         self.window = wait_until("the main window KerrowControl",
                                  lambda: self.top_level("KerrowControl"), timeout)
         self.controls = {}
-        for accessible in self.descendants(self.window):
-            if accessible.name:
-                self.controls.setdefault(accessible.name, accessible)
-        for name, (frame, place) in self.LISTS.items():
-            lists = [c for c in self.children(self.controls[frame])
-                     if c.getRole() == self.pyatspi.ROLE_COMBO_BOX]
-            self.controls[name] = lists[place]
+        self._map_children(self.window, WINDOW_LAYOUT, "the main window")
         return self
+
+    def _map_children(self, parent, layout, where, into=None):
+        """Gives the first children of `parent` the identifiers of `layout`,
+        checking each one's role; returns the mapping."""
+        into = self.controls if into is None else into
+        children = self.children(parent)
+        if len(children) < len(layout):
+            raise Failure(f"{where} has {len(children)} controls, not {len(layout)}")
+        for child, entry in zip(children, layout):
+            identifier, role = entry[0], entry[1]
+            if child is None or child.getRoleName() != role:
+                seen = None if child is None else (child.getRoleName(), child.name)
+                raise Failure(f"{where}: {identifier} should be a {role}, is {seen}")
+            into[identifier] = child
+            if len(entry) > 2 and entry[2]:
+                self._map_children(child, entry[2], identifier, into)
+        return into
 
     @staticmethod
     def children(accessible):
@@ -517,12 +639,25 @@ class Panel:
         return [w for w in self.children(self.app) if w is not None]
 
     def top_level(self, name):
+        """A window by its title, or by the program's identifier for it
+        ("KerrowControl", "dlgSetPosition")."""
+        if name == "KerrowControl" and self.window is not None:
+            return self.window
+        title = WINDOW_TITLES.get(name, name)
         for window in self.top_levels():
-            if window.name == name:
+            if window.name == title:
                 return window
         return None
 
+    def is_main_window(self, window):
+        # Not by its title: the message boxes have the same one.
+        return self.window is not None and window.path == self.window.path
+
     def find(self, root, name=None, role=None):
+        """The first accessible below `root` with that name and role; in the
+        preset dialog also a control by its identifier ("OKButton")."""
+        if name in dict(DIALOG_LAYOUT) and root.name == DIALOG_TITLE:
+            return self._map_children(root, DIALOG_LAYOUT, "the preset dialog", {})[name]
         for accessible in self.descendants(root):
             if (name is None or accessible.name == name) and (
                     role is None or accessible.getRole() == role):
@@ -543,7 +678,8 @@ class Panel:
         return accessible.queryText().getText(0, -1)
 
     def caption(self, name):
-        return self.control(name).description
+        """What the control shows and a screen reader reads: its name."""
+        return self.control(name).name
 
     def states(self, name):
         return set(self.control(name).getState().getStates())
@@ -572,7 +708,8 @@ class Panel:
         box = self.control(name).queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
         if box.width <= 0 or box.height <= 0:
             raise Failure(f"{name} has no place on the screen")
-        return box.x + box.width // 2, box.y + box.height // 2
+        return (round((box.x + box.width / 2) * self.scale),
+                round((box.y + box.height / 2) * self.scale))
 
     def status(self):
         return self.text("txtStatus")

@@ -149,7 +149,7 @@ def find_message_box(panel, text):
     """The message box showing `text`: (its window, its buttons)."""
     def probe():
         for window in panel.top_levels():
-            if window.name == "KerrowControl":
+            if panel.is_main_window(window):
                 continue
             labels = [a for a in panel.descendants(window) if a.name == text
                       and a.getRole() == panel.pyatspi.ROLE_LABEL]
@@ -169,7 +169,7 @@ def answer_message_box(panel, text):
     panel.click(buttons[0])
 
     def gone():
-        return all(w.name == "KerrowControl" or not any(
+        return all(panel.is_main_window(w) or not any(
             a.name == text for a in panel.descendants(w)) for w in panel.top_levels())
     wait_until(f"the message box {text!r} closing", gone, 10)
 
@@ -423,8 +423,8 @@ def preset(session, panel):
     expect(None not in (field, ok, cancel),
            "the dialog lacks txtNewPosition, OKButton or CancelButton")
     expect_equal("txtNewPosition at opening", panel.text(field), "0")
-    expect_equal("OKButton's caption", ok.description, "OK")
-    expect_equal("CancelButton's caption", cancel.description, "ｷｬﾝｾﾙ")
+    expect_equal("OKButton's caption", panel.caption(ok), "OK")
+    expect_equal("CancelButton's caption", panel.caption(cancel), "ｷｬﾝｾﾙ")
 
     panel.type_into(field, "10000000")
     panel.click(ok)
@@ -624,10 +624,12 @@ def jog_hold_lost(way):
         window = program_window(session, e2e.WINDOW_TITLE)
         hold_jog(panel)
         lose(session, window)
-        if bring_back is not None:
-            wait_showing(session, window, False)
+        # Stopped while the button is still held: the hold ended without
+        # its release. (A minimised panel comes back by itself at once.)
+        wait_until("the axis stopped with the button still held",
+                   lambda: panel.status() == STOPPED, 10)
         let_go_elsewhere(session, panel)
-        if bring_back is not None:
+        if bring_back is not None and way != "minimised":
             bring_back(session, window)
         wait_showing(session, window, True)
         expect_at_rest(session, panel)
@@ -752,10 +754,15 @@ def main():
     parser.add_argument("--bus-log", action="store_true",
                         help="the driver in --driver-dir is the suite's bus log: keep its record")
     parser.add_argument("--limit", type=int, default=100, help="seconds for the whole run")
+    parser.add_argument("--desktop", choices=sorted(e2e.DESKTOPS), default="openbox",
+                        help="window manager or compositor of the session")
+    parser.add_argument("--screen", default="1024x768", help="the screen's size, WIDTHxHEIGHT")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="a variable of the program's environment")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
-    missing = e2e.missing_tools()
+    missing = e2e.missing_tools(args.desktop)
     if missing:
         print("cannot run here, missing: " + ", ".join(missing), file=sys.stderr)
         # In CI the suite must run: a missing tool is a failure there.
@@ -772,13 +779,16 @@ def main():
         extra_env["LD_LIBRARY_PATH"] = os.path.abspath(args.driver_dir)
     elif args.scenario == "no_driver":
         extra_env["LD_LIBRARY_PATH"] = ""
+    extra_env.update(variable.split("=", 1) for variable in args.env)
 
     began = time.monotonic()
-    session = e2e.Session()
+    session = e2e.Session(desktop=args.desktop,
+                          screen=tuple(int(v) for v in args.screen.split("x")))
     try:
         with session:
             session.start()
-            e2e.trace(f"display {session.display}, buses and openbox up")
+            e2e.trace(f"display {session.display or session.wayland_display}, buses and "
+                      f"{args.desktop} up")
             session.start_program([args.program], extra_env, bus_log=args.bus_log)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":

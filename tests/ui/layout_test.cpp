@@ -3,6 +3,7 @@
 // the list entries, the window itself, the focus order, and whether every
 // caption fits its control in the window's font.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -73,12 +74,14 @@ void LayoutTest::controls_data() {
   QTest::addColumn<QString>("frame");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QRect>("place");
-  QTest::addColumn<QString>("accessibleName");
+  // The name a screen reader reads: what the control shows, and for a text
+  // box the caption of the label beside it.
+  QTest::addColumn<QString>("spoken");
 
   const auto row = [](const char* name, const char* kind, const char* frame, const char* caption,
-                      QRect place, const char* accessible = nullptr) {
+                      QRect place, const char* spoken = nullptr) {
     QTest::newRow(name) << QString(kind) << QString(frame) << QString::fromUtf8(caption) << place
-                        << QString(accessible != nullptr ? accessible : name);
+                        << QString::fromUtf8(spoken != nullptr ? spoken : caption);
   };
   const char* w = "KerrowControl";
   row("Frame1", "QGroupBox", w, "ｺﾝﾄﾛｰﾗ設定", Twips(120, 120, 2895, 1695));
@@ -90,32 +93,30 @@ void LayoutTest::controls_data() {
   row("cmbAxis", "QComboBox", "Frame1", "Axis1(X)", Twips(1440, 1200, 1335, 300));
   row("Frame2", "QGroupBox", w, "駆動速度設定", Twips(120, 1920, 2895, 1575));
   row("Label4", "QLabel", "Frame2", "初速度(L)：", Twips(120, 360, 855, 255));
-  row("txtLSpeed", "QLineEdit", "Frame2", "100", Twips(1320, 360, 1095, 270));
+  row("txtLSpeed", "QLineEdit", "Frame2", "100", Twips(1320, 360, 1095, 270), "初速度(L)：");
   row("Label8", "QLabel", "Frame2", "pps", Twips(2520, 480, 255, 255));
   row("Label5", "QLabel", "Frame2", "加減速ﾚｰﾄ(R)：", Twips(120, 720, 1215, 255));
-  row("txtRate", "QLineEdit", "Frame2", "200", Twips(1320, 720, 1095, 270));
+  row("txtRate", "QLineEdit", "Frame2", "200", Twips(1320, 720, 1095, 270), "加減速ﾚｰﾄ(R)：");
   row("Label6", "QLabel", "Frame2", "駆動速度（F)：", Twips(120, 1080, 1095, 255));
-  row("txtSpeed", "QLineEdit", "Frame2", "1000", Twips(1320, 1080, 1095, 270));
+  row("txtSpeed", "QLineEdit", "Frame2", "1000", Twips(1320, 1080, 1095, 270), "駆動速度（F)：");
   row("Label9", "QLabel", "Frame2", "pps", Twips(2520, 1200, 255, 255));
   row("Frame3", "QGroupBox", w, "駆動方法設定", Twips(120, 3600, 2895, 1455));
-  row("optMoveStyle_0", "QRadioButton", "Frame3", "連続移動", Twips(120, 240, 1095, 255),
-      "optMoveStyle(0)");
-  row("optMoveStyle_1", "QRadioButton", "Frame3", "ｽﾃｯﾌﾟ移動", Twips(120, 600, 1215, 255),
-      "optMoveStyle(1)");
-  row("txtStep", "QLineEdit", "Frame3", "100", Twips(1320, 600, 975, 270));
+  row("optMoveStyle_0", "QRadioButton", "Frame3", "連続移動", Twips(120, 240, 1095, 255));
+  row("optMoveStyle_1", "QRadioButton", "Frame3", "ｽﾃｯﾌﾟ移動", Twips(120, 600, 1215, 255));
+  row("txtStep", "QLineEdit", "Frame3", "100", Twips(1320, 600, 975, 270), "ｽﾃｯﾌﾟ移動");
   row("Label10", "QLabel", "Frame3", "ﾊﾟﾙｽ", Twips(2355, 720, 495, 255));
-  row("optMoveStyle_2", "QRadioButton", "Frame3", "原点復帰", Twips(120, 960, 1215, 255),
-      "optMoveStyle(2)");
+  row("optMoveStyle_2", "QRadioButton", "Frame3", "原点復帰", Twips(120, 960, 1215, 255));
   row("cmbOrg", "QComboBox", "Frame3", "ORG 1", Twips(1320, 960, 1455, 300));
   row("btnClose", "QPushButton", w, "閉じる", Twips(5280, 240, 1335, 375));
   row("Label11", "QLabel", w, "ポジション：", Twips(3120, 3000, 975, 255));
-  row("txtPosition", "QLineEdit", w, "", Twips(4200, 2880, 1095, 375));
+  row("txtPosition", "QLineEdit", w, "", Twips(4200, 2880, 1095, 375), "ポジション：");
   row("btnSetPosition", "QPushButton", w, "ﾎﾟｼﾞｼｮﾝ設定", Twips(5400, 2880, 1215, 375));
   row("Label12", "QLabel", w, "ステータス：", Twips(3120, 3600, 975, 255));
-  row("txtStatus", "QLineEdit", w, "デバイスが見つかりません", Twips(4200, 3480, 2415, 375));
-  row("btnMove_1", "QPushButton", w, "＜（－）移動", Twips(3120, 4200, 1215, 855), "btnMove(1)");
+  row("txtStatus", "QLineEdit", w, "デバイスが見つかりません", Twips(4200, 3480, 2415, 375),
+      "ステータス：");
+  row("btnMove_1", "QPushButton", w, "＜（－）移動", Twips(3120, 4200, 1215, 855));
   row("btnStop", "QPushButton", w, "停止", Twips(4320, 4200, 1095, 855));
-  row("btnMove_0", "QPushButton", w, "移動（＋）＞", Twips(5400, 4200, 1215, 855), "btnMove(0)");
+  row("btnMove_0", "QPushButton", w, "移動（＋）＞", Twips(5400, 4200, 1215, 855));
 }
 
 void LayoutTest::controls() {
@@ -123,7 +124,7 @@ void LayoutTest::controls() {
   QFETCH(QString, frame);
   QFETCH(QString, caption);
   QFETCH(QRect, place);
-  QFETCH(QString, accessibleName);
+  QFETCH(QString, spoken);
 
   const QString name = QString::fromUtf8(QTest::currentDataTag());
   const QWidget* control = panel_->window->findChild<QWidget*>(name);
@@ -131,7 +132,6 @@ void LayoutTest::controls() {
   QVERIFY2(control->inherits(kind.toUtf8().constData()), control->metaObject()->className());
   QCOMPARE(control->parentWidget()->objectName(), frame);
   QCOMPARE(control->geometry(), place);
-  QCOMPARE(control->accessibleName(), accessibleName);
 
   // Frames, labels and buttons show their caption; lists and boxes what
   // start-up put in them (nothing listens at 7 here).
@@ -139,7 +139,13 @@ void LayoutTest::controls() {
   if (const auto* list = qobject_cast<const QComboBox*>(control)) shown = list->currentText();
   if (const auto* box = qobject_cast<const QLineEdit*>(control)) shown = box->text();
   QCOMPARE(shown, caption);
-  if (!CaptionOf(control).isEmpty()) QCOMPARE(control->accessibleDescription(), caption);
+
+  // What a screen reader reads, and no identifier in it.
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control));
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Name), spoken);
+  QCOMPARE(accessible->text(QAccessible::Description), QString());
 }
 
 void LayoutTest::textBoxes_data() {

@@ -1,6 +1,7 @@
 // Choosing the board, the address, the axis and the move style, and
 // EnableControls.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -221,7 +222,13 @@ void SelectionTest::moveStyle() {
 
   QCOMPARE(panel.control<QPushButton>("btnMove_0")->text(), plus);
   QCOMPARE(panel.control<QPushButton>("btnMove_1")->text(), minus);
-  QCOMPARE(panel.control("btnMove_0")->accessibleDescription(), plus);
+  // A screen reader reads the new captions.
+  QCOMPARE(
+      QAccessible::queryAccessibleInterface(panel.control("btnMove_0"))->text(QAccessible::Name),
+      plus);
+  QCOMPARE(
+      QAccessible::queryAccessibleInterface(panel.control("btnMove_1"))->text(QAccessible::Name),
+      minus);
   QCOMPARE(panel.control("txtStep")->isEnabled(), stepOn);
   QCOMPARE(panel.control("txtStep")->palette().color(QPalette::Base),
            stepFace ? ButtonFace() : WindowBackground());

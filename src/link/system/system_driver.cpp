@@ -8,6 +8,7 @@
 #include "link/system/absent_driver.h"
 #include "link/system/driver_calls.h"
 #include "link/system/library_driver.h"
+#include "link/system/no_driver_advice.h"
 #include "link/system/shared_library.h"
 
 namespace kerrow::link {
@@ -54,7 +55,8 @@ std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
     tried += tried.empty() ? "" : ", ";
     tried += std::string(candidate.fileName) + " (" + reason + ")";
   }
-  diagnostics << "kerrow: no usable GPIB driver library; tried " << tried << '\n';
+  diagnostics << "kerrow: no usable GPIB driver library; tried " << tried << ". "
+              << NoDriverAdvice() << '\n';
   return std::make_unique<AbsentDriver>();
 }
 

@@ -17,7 +17,8 @@ namespace kerrow::link {
 // Always returns a driver. When no library loads, or none offers all the
 // calls, the driver fails every call with ERR and iberr EDVR (ibdev gives
 // handle -1), and one line on `diagnostics` names the files tried and why
-// each was unusable.
+// each was unusable, and says where a driver comes from and how to try the
+// panel without hardware (NoDriverAdvice).
 std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics);
 
 }  // namespace kerrow::link

@@ -1,0 +1,427 @@
+#!/usr/bin/python3
+"""The panel on its operators' desktops: end-to-end scenarios.
+
+    run_desktop_scenario.py --program PATH [--driver-dir DIR] [--desktop D]
+                            [--screen WxH] [--env NAME=VALUE]... SCENARIO
+
+The same runner as run_scenario.py (same options, same session), with the
+scenarios of the desktop: what a screen reader reads and hears, minimised
+windows coming back, the keyboard during a wait, the windows on a small
+scaled screen, the Wayland sessions with and without X, and a start with no
+display at all.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
+import kerrow_e2e as e2e  # noqa: E402
+import run_scenario as base  # noqa: E402
+from kerrow_e2e import Failure, wait_until  # noqa: E402
+from run_scenario import (ALL_LOCKABLE, MOVING, STOPPED, choose_style, enabled_of,  # noqa: E402
+                          expect, expect_equal, locked_and_moving, program_window, scenario)
+
+DIALOG_TITLE = e2e.DIALOG_TITLE
+
+# What a screen reader reads for each control: the caption it shows, for a
+# text box the caption of the label beside it, for a drop-down list (the
+# desktop's custom) the entry it shows, its label coming from the
+# labelled-by relation.
+SPOKEN = {
+    "Frame1": "ｺﾝﾄﾛｰﾗ設定", "Label1": "GPIBﾎﾞｰﾄﾞ番号：", "cmbBoardNumber": "0",
+    "Label2": "GPIBｱﾄﾞﾚｽ：", "cmbAddress": "7", "Label3": "駆動軸：", "cmbAxis": "Axis1(X)",
+    "Frame2": "駆動速度設定", "Label4": "初速度(L)：", "txtLSpeed": "初速度(L)：", "Label8": "pps",
+    "Label5": "加減速ﾚｰﾄ(R)：", "txtRate": "加減速ﾚｰﾄ(R)：", "Label6": "駆動速度（F)：",
+    "txtSpeed": "駆動速度（F)：", "Label9": "pps", "Frame3": "駆動方法設定",
+    "optMoveStyle(0)": "連続移動", "optMoveStyle(1)": "ｽﾃｯﾌﾟ移動", "txtStep": "ｽﾃｯﾌﾟ移動",
+    "Label10": "ﾊﾟﾙｽ", "optMoveStyle(2)": "原点復帰", "cmbOrg": "ORG 1", "btnClose": "閉じる",
+    "Label11": "ポジション：", "txtPosition": "ポジション：", "btnSetPosition": "ﾎﾟｼﾞｼｮﾝ設定",
+    "Label12": "ステータス：", "txtStatus": "ステータス：", "btnMove(1)": "＜（－）移動",
+    "btnStop": "停止", "btnMove(0)": "移動（＋）＞",
+}
+LABELLED_BY = {
+    "cmbBoardNumber": "Label1", "cmbAddress": "Label2", "cmbAxis": "Label3",
+    "txtLSpeed": "Label4", "txtRate": "Label5", "txtSpeed": "Label6",
+    "txtPosition": "Label11", "txtStatus": "Label12",
+}
+CLOSE_BOX = "閉じる"
+
+
+def labels_of(panel, name):
+    """The accessible objects that label a control (labelled-by)."""
+    labels = []
+    for relation in panel.control(name).getRelationSet():
+        if relation.getRelationType() == panel.pyatspi.RELATION_LABELLED_BY:
+            labels += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return labels
+
+
+class TextChanges:
+    """The text-changed events of one accessible object, as a screen reader
+    hears them: (kind, text), kind "insert" or "delete"."""
+
+    def __init__(self, panel, name):
+        from gi.repository import Atspi, GLib
+        self.context = GLib.MainContext.default()
+        self.path = panel.control(name).path
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self._event)
+        self.listener.register("object:text-changed")
+
+    def _event(self, event):
+        if event.source is not None and event.source.path == self.path:
+            kind = event.type.rsplit(":", 1)[-1]
+            self.seen.append((kind, event.any_data))
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+        return self.seen
+
+    def close(self):
+        self.listener.deregister("object:text-changed")
+
+
+def iconic(session, window):
+    """Minimised (iconic) in the eyes of the X server and window manager."""
+    state = session.xprop("-id", hex(window), "WM_STATE", "_NET_WM_STATE")
+    return "window state: Iconic" in state or "_NET_WM_STATE_HIDDEN" in state
+
+
+def viewable(session, window):
+    return "Map State: IsViewable" in session.x_tool("xwininfo", "-id", hex(window))
+
+
+def minimise_and_see_it_back(session, window, what):
+    """Asks the window manager to minimise `window`, as its minimise button
+    does (WM_CHANGE_STATE to the iconic state), and demands it back on the
+    screen within two seconds. Returns whether the manager minimised it at
+    all (some refuse a window that asks for no minimise button): every
+    change of its state is recorded meanwhile."""
+    spy = subprocess.Popen(["xprop", "-spy", "-id", hex(window), "WM_STATE"],
+                           env=session.base_environment(), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(0.2)
+        session.xdotool("windowminimize", hex(window))
+        time.sleep(0.3)
+        wait_until(f"{what} back on the screen",
+                   lambda: not iconic(session, window) and viewable(session, window), 2)
+        time.sleep(0.2)
+    finally:
+        spy.terminate()
+        states = spy.communicate(timeout=5)[0].decode(errors="replace")
+    minimised = "window state: Iconic" in states
+    e2e.trace(f"{session.desktop} {'minimised' if minimised else 'did not minimise'} {what}")
+    return minimised
+
+
+def do_action(accessible):
+    """Works a control through the accessibility interface (its first
+    action, "Press" for a button): where no pointer can reach it."""
+    accessible.queryAction().doAction(0)
+
+
+# ---- the window's hints under another window manager
+
+@scenario
+def hints(session, panel):
+    """The window's properties under the session's window manager: title,
+    fixed size, no minimise or maximise asked for and none offered, out of
+    the task bar; the dialog likewise."""
+    def check(window, title, size):
+        props = session.xprop("-id", hex(window))
+        expect(f'_NET_WM_NAME(UTF8_STRING) = "{title}"' in props, f"title not {title!r}")
+        expect(f"program specified minimum size: {size[0]} by {size[1]}" in props
+               and f"program specified maximum size: {size[0]} by {size[1]}" in props,
+               f"size not fixed at {size}:\n{props}")
+        state = next((l for l in props.splitlines() if l.startswith("_NET_WM_STATE(")), "")
+        expect("_NET_WM_STATE_SKIP_TASKBAR" in state, f"not out of the task bar: {state}")
+        allowed = next((l for l in props.splitlines()
+                        if l.startswith("_NET_WM_ALLOWED_ACTIONS")), "")
+        expect("_NET_WM_ACTION_CLOSE" in allowed, f"cannot be closed: {allowed}")
+        for action in ("MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
+            expect(f"_NET_WM_ACTION_{action}" not in allowed,
+                   f"{session.desktop} offers {action}: {allowed}")
+        # A window cannot refuse full screen through its hints; some
+        # managers offer it all the same.
+        e2e.trace(f"{session.desktop} offers full screen for {title}: "
+                  f"{'_NET_WM_ACTION_FULLSCREEN' in allowed}")
+
+    check(program_window(session, e2e.WINDOW_TITLE), e2e.WINDOW_TITLE, e2e.CLIENT_SIZE)
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog", lambda: panel.top_level("dlgSetPosition"), 10)
+    check(program_window(session, DIALOG_TITLE), DIALOG_TITLE, (194, 81))
+    panel.click(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing", lambda: panel.top_level("dlgSetPosition") is None, 10)
+
+
+# ---- what a screen reader reads and hears
+
+@scenario
+def names(session, panel):
+    """Every control named as the operator reads it, the boxes and lists
+    labelled by their labels, no identifier read, the move buttons' names
+    following their captions, and the status box's changes heard."""
+    del session
+    expect_equal("the main window's name", panel.window.name, e2e.WINDOW_TITLE)
+    for name, spoken in SPOKEN.items():
+        accessible = panel.control(name)
+        expect_equal(f"{name}'s name", accessible.name, spoken)
+        expect_equal(f"{name}'s description", accessible.description, "")
+    for name, label in LABELLED_BY.items():
+        paths = [target.path for target in labels_of(panel, name)]
+        expect(panel.control(label).path in paths,
+               f"{name} is not labelled by {label}: {[t.name for t in labels_of(panel, name)]}")
+    identifiers = set(SPOKEN) | {n.replace("(", "_").replace(")", "") for n in SPOKEN}
+    for accessible in [panel.window] + list(panel.descendants(panel.window)):
+        for text in (accessible.name, accessible.description):
+            expect(not any(identifier in text for identifier in identifiers),
+                   f"an identifier is read aloud: {text!r}")
+
+    choose_style(panel, 2)
+    wait_until("both move buttons named 原点復帰開始",
+               lambda: panel.caption("btnMove(0)") == panel.caption("btnMove(1)") == "原点復帰開始",
+               5)
+    choose_style(panel, 0)
+
+    # A jog: the status goes 停止 → 動作中 → 停止, and the screen reader is
+    # told each time.
+    changes = TextChanges(panel, "txtStatus")
+    try:
+        panel.press("btnMove(0)")
+        wait_until("the axis moving", lambda: panel.status() == MOVING, 10)
+        panel.release()
+        wait_until("the axis stopped", lambda: panel.status() == STOPPED, 10)
+
+        def heard():
+            inserted = [text for kind, text in changes.pump() if kind == "insert"]
+            return MOVING in inserted and STOPPED in inserted[inserted.index(MOVING):]
+        wait_until("the screen reader told of 動作中, then of 停止", heard, 5)
+    finally:
+        changes.close()
+
+
+# ---- minimised windows
+
+@scenario
+def minimise(session, panel):
+    """The panel and the preset dialog minimised from the window manager come
+    straight back, the dialog still working, and a minimise during the wait
+    for a step move leaves the move and its wait undisturbed."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    minimised = minimise_and_see_it_back(session, window, "the panel")
+    # openbox offers minimise whatever the window asks for: there the window
+    # must have been minimised, or the test proves nothing.
+    expect(minimised or session.desktop != "openbox", "openbox did not minimise the panel")
+    expect_equal("status after the minimise", panel.status(), STOPPED)
+
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog", lambda: panel.top_level("dlgSetPosition"), 10)
+    minimise_and_see_it_back(session, program_window(session, DIALOG_TITLE), "the preset dialog")
+    panel.click(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing on Cancel",
+               lambda: panel.top_level("dlgSetPosition") is None, 10)
+
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "3000")  # about 3.2 s
+    panel.click("btnMove(0)")
+    wait_until("the step move running in a locked window", lambda: locked_and_moving(panel), 10)
+    minimise_and_see_it_back(session, window, "the panel during the wait")
+    expect(panel.status() == MOVING or panel.position() == 3000,
+           f"the move did not go on: {panel.status()} at {panel.position()}")
+    wait_until("the move's end", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+    expect_equal("status after the move", panel.status(), STOPPED)
+    expect_equal("position after the move", panel.position(), 3000)
+
+
+# ---- the keyboard during the wait
+
+@scenario
+def focus_wait(session, panel):
+    """During the wait for a step move the keys go to Stop, not to the
+    initial speed; afterwards to the pressed button. Enter on Stop stops the
+    axis."""
+    del session
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "2500")  # about 2.7 s
+    panel.click("btnMove(0)")
+    wait_until("the step move running in a locked window", lambda: locked_and_moving(panel), 10)
+    wait_until("the focus on btnStop during the wait", lambda: panel.focused("btnStop"), 3)
+    panel.type_keys("7")
+    wait_until("the move's end", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+    expect_equal("txtLSpeed after a key typed during the wait", panel.text("txtLSpeed"), "100")
+    expect_equal("position after the move", panel.position(), 2500)
+    wait_until("the focus back on btnMove(0)", lambda: panel.focused("btnMove(0)"), 3)
+
+    panel.type_into("txtStep", "4000")
+    panel.click("btnMove(1)")
+    wait_until("the step move back running in a locked window",
+               lambda: locked_and_moving(panel), 10)
+    wait_until("the focus on btnStop", lambda: panel.focused("btnStop"), 3)
+    panel.session.xdotool("key", "Return")
+    wait_until("the window unlocking after Enter", lambda: enabled_of(panel) == ALL_LOCKABLE, 5)
+    stopped_at = panel.position()
+    expect(stopped_at is not None and -1500 < stopped_at < 2500,
+           f"Enter on Stop did not stop the move: at {stopped_at}")
+    expect_equal("status after Enter", panel.status(), STOPPED)
+    wait_until("the focus back on btnMove(1)", lambda: panel.focused("btnMove(1)"), 3)
+
+
+# ---- a small screen at 125 %
+
+def expect_wholly_on_screen(session, window, what, wanted_left):
+    x, y, width, height = session.geometry(window)
+    left, right, top, bottom = session.frame_extents(window)
+    screen_width, screen_height = session.screen
+    e2e.trace(f"{what}: client area {width}x{height} at {x},{y}, frame {left},{right},{top},"
+              f"{bottom}")
+    expect(x - left >= 0 and y - top >= 0 and x + width + right <= screen_width
+           and y + height + bottom <= screen_height,
+           f"{what} is not wholly on the {screen_width}x{screen_height} screen: "
+           f"{width}x{height} at {x},{y} with frame {left},{right},{top},{bottom}")
+    # Moved just as far as needed: up to the lower edge, not further, and
+    # not sideways, where it fits.
+    expect(abs(y + height + bottom - screen_height) <= 1,
+           f"{what} moved further than needed: its lower edge at {y + height + bottom}")
+    expect(abs(x - wanted_left) <= 1, f"{what} moved sideways: at {x}, not {wanted_left}")
+
+
+@scenario
+def laptop_125(session, panel):
+    """On a 1366x768 screen at 125 % both windows lie wholly on the screen,
+    moved up just enough, and keep their place from the left."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    _, _, width, height = session.geometry(window)
+    expect_equal("the client area's size at 125 %", (width, height), (563, 429))
+    expect_wholly_on_screen(session, window, "the panel", round(316 * 1.25))
+    panel.click("btnSetPosition")
+    dialog = wait_until("the dialog", lambda: panel.top_level("dlgSetPosition"), 10)
+    expect_wholly_on_screen(session, program_window(session, DIALOG_TITLE), "the preset dialog",
+                            round(522 * 1.25))
+    panel.click(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing", lambda: panel.top_level("dlgSetPosition") is None, 10)
+    # Still usable: the move buttons and Stop are on the screen.
+    panel.click("btnStop")
+    expect_equal("status after Stop", panel.status(), STOPPED)
+
+
+# ---- Wayland
+
+def wayland_toplevels(session):
+    """The ids of the xdg toplevels the program made, in order, from its
+    Wayland protocol log."""
+    import re
+    return re.findall(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", session.program_output())
+
+
+def title_bar_of(panel, window, title):
+    """The window's own title bar: the label with its whole title and the
+    bar's buttons (only the close box)."""
+    for accessible in panel.descendants(window):
+        if accessible.getRoleName() == "label" and accessible.name == title:
+            bar = accessible.parent
+            buttons = [c for c in panel.children(bar) if c.getRoleName() == "push button"]
+            return accessible, buttons
+    raise Failure(f"no title bar showing {title!r}")
+
+
+@scenario
+def wayland_x(session, panel):
+    """A Wayland session that offers X: the panel runs on X by itself, with
+    its place asked for and its type one that task bars leave out. (Weston's
+    X window manager has no task bar: it rewrites the window's state without
+    the task-bar rule, and it places windows itself.)"""
+    del panel
+    window = program_window(session, e2e.WINDOW_TITLE)
+    kind = session.xprop("-id", hex(window), "_NET_WM_WINDOW_TYPE")
+    expect("_NET_WM_WINDOW_TYPE_UTILITY" in kind, f"not a utility window: {kind}")
+    e2e.trace("state as Weston left it: " + session.xprop("-id", hex(window), "_NET_WM_STATE"))
+    hints = session.xprop("-id", hex(window), "WM_NORMAL_HINTS")
+    expect("user specified location: 316, 303" in hints, f"no place asked for: {hints}")
+    expect("wl_display" not in session.program_output(),
+           "the program spoke Wayland:\n" + session.program_output()[-2000:])
+
+
+@scenario
+def wayland_user_choice(session, panel):
+    """The user's QT_QPA_PLATFORM=wayland wins over X on a session that
+    offers both."""
+    del panel
+    wait_until("the panel's window on Wayland", lambda: wayland_toplevels(session), 5)
+    expect(not session.program_windows(), "the program made a window on X")
+
+
+@scenario
+def wayland_only(session, panel):
+    """Wayland with no X: the panel runs and stays usable. Its windows have
+    their own title bars (the whole title, a close box, no minimise or
+    maximise button), a fixed size, and the preset dialog is transient for
+    the panel."""
+    toplevels = wayland_toplevels(session)
+    expect(len(toplevels) == 1, f"toplevels at start: {toplevels}")
+    log = session.program_output()
+    expect(f'xdg_toplevel@{toplevels[0]}.set_title("{e2e.WINDOW_TITLE}")' in log,
+           "the panel's title was not set")
+    _, buttons = title_bar_of(panel, panel.window, e2e.WINDOW_TITLE)
+    expect_equal("the panel's title bar buttons", [b.name for b in buttons], [CLOSE_BOX])
+    for size in ("min", "max"):
+        expect(f"xdg_toplevel@{toplevels[0]}.set_{size}_size(450, 369)" in log,
+               f"the panel's {size}imum size is not its fixed size")
+
+    do_action(panel.control("btnSetPosition"))
+    dialog = wait_until("the dialog", lambda: panel.top_level("dlgSetPosition"), 10)
+    toplevels = wait_until("the dialog's toplevel",
+                           lambda: len(wayland_toplevels(session)) == 2
+                           and wayland_toplevels(session), 5)
+    expect(f"xdg_toplevel@{toplevels[1]}.set_parent(xdg_toplevel@{toplevels[0]})"
+           in session.program_output(), "the dialog is not transient for the panel")
+    _, buttons = title_bar_of(panel, dialog, DIALOG_TITLE)
+    expect_equal("the dialog's title bar buttons", [b.name for b in buttons], [CLOSE_BOX])
+    shots = os.environ.get("KERROW_E2E_SCREENSHOTS")
+    if shots:
+        time.sleep(0.5)
+        session.screenshot(os.path.join(shots, "wayland-only.png"))
+    do_action(panel.find(dialog, "CancelButton"))
+    wait_until("the dialog closing", lambda: panel.top_level("dlgSetPosition") is None, 10)
+
+    _, buttons = title_bar_of(panel, panel.window, e2e.WINDOW_TITLE)
+    do_action(buttons[0])
+    wait_until("the program ending by its close box", lambda: session.program.poll() is not None,
+               10)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+
+
+# ---- no display
+
+def no_display(program):
+    """Started with no display: one line saying so, exit status 1."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    result = subprocess.run([program], env=env, capture_output=True, timeout=30,
+                            stdin=subprocess.DEVNULL)
+    name = os.path.basename(program)
+    expect_equal("exit status", result.returncode, 1)
+    expect_equal("standard error", result.stderr.decode(errors="replace"),
+                 f"{name} needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
+    expect_equal("standard output", result.stdout, b"")
+
+
+def main():
+    if sys.argv[-1] == "no_display":
+        program = sys.argv[sys.argv.index("--program") + 1]
+        try:
+            no_display(program)
+        except Failure as error:
+            print(f"FAILED no_display: {error}", file=sys.stderr)
+            return 1
+        print("no_display: passed")
+        return 0
+    return base.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
