@@ -1,15 +1,45 @@
 // kerrow-control: the panel on the system's NI-488.2 compatible GPIB driver.
-// It takes no command line of its own (the toolkit's options are the
-// toolkit's).
+// Its command line only asks for --help or --version (the toolkit's options
+// are the toolkit's).
 
 #include <iostream>
 
 #include "app/run_panel.h"
 #include "link/system/system_driver.h"
 
+namespace {
+
+constexpr kerrow::app::ProgramDescription kProgram{
+    "kerrow-control",
+    "The operator's panel for a Kerrow four-axis stepping-motor stage controller\n"
+    "on a GPIB (IEEE 488) bus, one axis at a time.\n"
+    "\n"
+#ifdef _WIN32
+    "It runs on the system's NI-488.2 compatible GPIB driver, which it loads at\n"
+    "start by its standard name: ni4882.dll, else gpib-32.dll. It opens the\n"
+    "controller at board 0, address 7. When neither loads, the window shows\n"
+    "\"GPIB接続エラー\" and one line on standard error names the files tried.\n"
+    "\n"
+    "No hardware: kerrow-control-sim is the same panel with a simulated\n"
+    "controller built in."
+#else
+    "It runs on the system's NI-488.2 compatible GPIB driver, which it loads at\n"
+    "start by its standard name: libgpib.so.0 (linux-gpib), else libni4882.so or\n"
+    "libgpibapi.so (NI-488.2). It opens the controller at board 0, address 7.\n"
+    "When no library loads, the window shows \"GPIB接続エラー\" and one line on\n"
+    "standard error names the files tried.\n"
+    "\n"
+    "No hardware: kerrow-control-sim is the same panel with a simulated\n"
+    "controller built in; kerrow-control-on-sim runs kerrow-control itself on\n"
+    "the simulator's drop-in libgpib.so.0."
+#endif
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   // Always a driver: without a usable library every call fails, and the
   // window says so in its status box.
-  return kerrow::app::RunPanel(argc, argv,
+  return kerrow::app::RunPanel(argc, argv, kProgram,
                                [] { return kerrow::link::LoadSystemDriver(std::cerr); });
 }

@@ -18,7 +18,13 @@
 
 namespace kerrow::app {
 
-int RunPanel(int argc, char* argv[], const DriverFactory& makeDriver) {
+int RunPanel(int argc, char* argv[], const ProgramDescription& program,
+             const DriverFactory& makeDriver) {
+  // Before the toolkit: --help and --version need no display.
+  if (const std::optional<int> status =
+          AnswerCommandLine(program, argc, argv, std::cout, std::cerr)) {
+    return *status;
+  }
   const DisplaySession display =
       ChooseDisplaySession(ProcessEnvironment, std::vector<std::string>(argv, argv + argc));
   if (!display.refusal.empty()) {

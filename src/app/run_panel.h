@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/command_line.h"
 #include "link/gpib_driver.h"
 
 namespace kerrow::app {
@@ -14,8 +15,10 @@ namespace kerrow::app {
 // started and before the window is made.
 using DriverFactory = std::function<std::unique_ptr<link::GpibDriver>()>;
 
-// Runs the panel until its window has closed and returns the program's exit
-// status.
-int RunPanel(int argc, char* argv[], const DriverFactory& makeDriver);
+// Answers the command line (`program` tells what --help and --version say),
+// then runs the panel until its window has closed; returns the program's
+// exit status.
+int RunPanel(int argc, char* argv[], const ProgramDescription& program,
+             const DriverFactory& makeDriver);
 
 }  // namespace kerrow::app
