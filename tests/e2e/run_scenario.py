@@ -350,16 +350,24 @@ def locked_and_moving(panel):
     return not enabled_of(panel) and panel.status() == MOVING and panel.position()
 
 
+SLOW_STEP_LINE = "X1L100R200F500P4000UG"
+
+
+def start_slow_step(panel):
+    """A step move of 4000 pulses at 500 pps (8 s), seen running in a locked
+    window."""
+    choose_style(panel, 1)
+    panel.type_into("txtSpeed", "500")
+    panel.type_into("txtStep", "4000")
+    panel.click("btnMove(0)")
+    wait_until("the step move running in a locked window", lambda: locked_and_moving(panel), 10)
+
+
 @scenario
 def stop(session, panel):
     """Stop clicked while a slow step move is awaited."""
     del session
-    choose_style(panel, 1)
-    panel.type_into("txtSpeed", "500")
-    panel.type_into("txtStep", "4000")  # 8 s at 500 pps
-    panel.click("btnMove(0)")
-    wait_until("the step move running in a locked window",
-                          lambda: locked_and_moving(panel), 10)
+    start_slow_step(panel)
     panel.click("btnStop")
     wait_until("the window unlocking after Stop", lambda: enabled_of(panel) == ALL_LOCKABLE, 5)
     expect_equal("status after Stop", panel.status(), STOPPED)
@@ -710,13 +718,8 @@ def program_ends(way, awaited):
     def run(session, panel):
         window = program_window(session, e2e.WINDOW_TITLE)
         if awaited:
-            choose_style(panel, 1)
-            panel.type_into("txtSpeed", "500")
-            panel.type_into("txtStep", "4000")  # 8 s at 500 pps
-            panel.click("btnMove(0)")
-            wait_until("the step move running in a locked window",
-                       lambda: locked_and_moving(panel), 10)
-            move = "X1L100R200F500P4000UG"
+            start_slow_step(panel)
+            move = SLOW_STEP_LINE
         else:
             hold_jog(panel)
             move = JOG_LINE
