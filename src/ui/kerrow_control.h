@@ -80,9 +80,6 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // shown.
   bool NumberCheck(QLineEdit& ctlText, std::int32_t lLow, std::int32_t lHigh);
 
-  // Shows one of the program's messages: modal, that text, OK only, the
-  // program's title. Returns when the operator has answered it.
-  void ShowMessage(const QString& text);
   // Replaces the message box (by a recorder, in tests); an empty shower
   // brings the real message box back.
   void setMessageShower(MessageShower shower);
@@ -150,6 +147,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void WaitMoveEnd();
   // -1 while no board entry is selected.
   std::int16_t SelectedBoard() const;
+  // Shows one of the program's messages: modal, that text, OK only, the
+  // program's title. Returns when the operator has answered it.
+  void ShowMessage(const QString& text);
 
   link::Connection connection_;
   protocol::AxisLink axisLink_;

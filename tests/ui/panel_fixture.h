@@ -24,6 +24,7 @@
 #include "support/recording_driver.h"
 #include "ui/kerrow_control.h"
 #include "ui/refresh_timer.h"
+#include "ui/set_position_dialog.h"
 
 namespace kerrow::ui {
 
@@ -35,6 +36,15 @@ class KerrowControlTestAccess {
   static std::string AxisName(const KerrowControl& window) { return window.AxisName(); }
   static std::int16_t SelectedBoard(const KerrowControl& window) { return window.SelectedBoard(); }
   static void WaitMoveEnd(KerrowControl& window) { window.WaitMoveEnd(); }
+};
+
+// Reaches the preset dialog's controls and its OK flag.
+class dlgSetPositionTestAccess {
+ public:
+  static bool OK(const dlgSetPosition& dialog) { return dialog.OK; }
+  static QLineEdit* txtNewPosition(const dlgSetPosition& dialog) { return dialog.txtNewPosition; }
+  static QPushButton* OKButton(const dlgSetPosition& dialog) { return dialog.OKButton; }
+  static QPushButton* CancelButton(const dlgSetPosition& dialog) { return dialog.CancelButton; }
 };
 
 }  // namespace kerrow::ui

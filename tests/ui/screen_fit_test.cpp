@@ -15,6 +15,7 @@
 #include "ui/set_position_dialog.h"
 
 using kerrow::ui::dlgSetPosition;
+using Dialog = kerrow::ui::dlgSetPositionTestAccess;
 using kerrow::ui::FitOnScreen;
 using kerrow::ui::KerrowControl;
 using namespace kerrow::ui::testing;
@@ -154,7 +155,7 @@ void ScreenFitTest::dialogShownWhole() {
   auto watch = WhenModal<dlgSetPosition>([](dlgSetPosition& dialog) {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CheckShown(dialog, kDialogPlace, ExpectMoved());
-    QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog::CancelButton(dialog), Qt::LeftButton);
   });
   QTest::mouseClick(panel.control<QPushButton>("btnSetPosition"), Qt::LeftButton);
   QVERIFY(watch->acted);
