@@ -34,13 +34,6 @@ Q_DECLARE_METATYPE(Qt::Key)
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-const std::string kInMotion("\x80\x80", 2);
-
-QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-const QString kWait = QStringLiteral("ibwait(0,0)");
-const QString kPoll = QStringLiteral("ibrsp(32)");
-
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QAccessibleInterface* Accessible(QObject* object) {

@@ -29,10 +29,6 @@ Q_DECLARE_METATYPE(DialogAct)
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-
-QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-
 const QString kRefused = QString::fromUtf8("ポジションの入力が間違っています。");
 
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

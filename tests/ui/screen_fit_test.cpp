@@ -22,8 +22,6 @@ using namespace kerrow::ui::testing;
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-
 // A screen's available area as the toolkit gives it at a scale factor:
 // physical pixels divided by the factor, to the nearest pixel.
 QRect Logical(QRect physical, double scale) {
