@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
+
+#include "ui/ui_fonts.h"
 
 namespace kerrow::ui {
 
@@ -106,6 +109,38 @@ bool TextFits(const QWidget& control, const QString& text, const QFontMetrics& m
     return InkFits(line, metrics, text);
   }
   return false;
+}
+
+bool EveryTextFits(const TextsToFit& texts) {
+  return std::all_of(texts.begin(), texts.end(),
+                     [](const TextToFit& entry) { return TextFits(*entry.control, entry.text); });
+}
+
+void ChooseFont(QWidget& window, const TextsToFit& texts) {
+  // A font given to the window goes to every control, each of which then
+  // lays itself out again: the sizes are tried on the metrics alone and only
+  // the one that fits is given.
+  // The text that ran over at one size is the likeliest to run over at the
+  // next; it is tried first.
+  std::size_t tightest = 0;
+  for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
+    const QFontMetrics metrics(PanelFont(pixels).resolve(window.font()));
+    const auto fits = [&metrics](const TextToFit& entry) {
+      return TextFits(*entry.control, entry.text, metrics);
+    };
+    if (!texts.empty() && !fits(texts[tightest])) continue;
+    const auto over = std::find_if_not(texts.begin(), texts.end(), fits);
+    if (over != texts.end()) {
+      tightest = static_cast<std::size_t>(over - texts.begin());
+      continue;
+    }
+    window.setFont(PanelFont(pixels));
+    // The controls' own metrics have the last word (a style may measure a
+    // control's text in a font of its own).
+    if (EveryTextFits(texts)) return;
+  }
+  // Nothing fits whole: the smallest size cuts the least.
+  window.setFont(PanelFont(kSmallestFontPixels));
 }
 
 }  // namespace kerrow::ui

@@ -42,9 +42,9 @@ const std::vector<ControlPlace> kTable = {
     {"btnSetPosition", -1, K::PushButton, nullptr, "ﾎﾟｼﾞｼｮﾝ設定", 5400, 2880, 1215, 375, 17, A::Left, false},
     {"Label12", -1, K::Label, nullptr, "ステータス：", 3120, 3600, 975, 255, 13, A::Left, false},
     {"txtStatus", -1, K::TextBox, nullptr, nullptr, 4200, 3480, 2415, 375, 31, A::Centre, true},
-    {"btnMove", 1, K::PushButton, nullptr, "<<<", 3120, 4200, 1215, 855, 14, A::Left, false},
+    {"btnMove", 1, K::MoveButton, nullptr, "<<<", 3120, 4200, 1215, 855, 14, A::Left, false},
     {"btnStop", -1, K::PushButton, nullptr, "停止", 4320, 4200, 1095, 855, 15, A::Left, false},
-    {"btnMove", 0, K::PushButton, nullptr, ">>>", 5400, 4200, 1215, 855, 16, A::Left, false},
+    {"btnMove", 0, K::MoveButton, nullptr, ">>>", 5400, 4200, 1215, 855, 16, A::Left, false},
 };
 // clang-format on
 

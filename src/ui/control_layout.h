@@ -25,7 +25,17 @@ inline constexpr int kClientHeightTwips = 5145;
 inline constexpr int kClientLeftTwips = 4740;
 inline constexpr int kClientTopTwips = 4545;
 
-enum class ControlKind { Frame, Label, TextBox, DropDownList, OptionButton, PushButton };
+enum class ControlKind {
+  Frame,
+  Label,
+  TextBox,
+  DropDownList,
+  OptionButton,
+  PushButton,
+  // A member of the move button group: a push button that acts on the press
+  // and the release of the mouse, its caption set by the move style.
+  MoveButton,
+};
 
 enum class TextAlign { Left, Right, Centre };
 

@@ -1,25 +1,27 @@
 #pragma once
 // KerrowControl: the panel's main window and its only permanent one.
 //
-// It holds every control the operator uses, the refresh timer `Timer1`, the
-// connection to the controller (and with it `hDevice`) and the two flags
-// `bMoving` and `bStopRequest`. Constructing it runs the start-up, which
-// opens the controller at board 0, address 7, so the window is ready before
-// it is first shown. The program ends when it has closed.
+// It holds every control the operator uses (built from the control table,
+// panel_controls.h), the refresh timer `Timer1`, the connection to the
+// controller (and with it `hDevice`) and the two flags `bMoving` and
+// `bStopRequest`. Constructing it runs the start-up, which opens the
+// controller at board 0, address 7, so the window is ready before it is
+// first shown. The program ends when it has closed.
 //
-// Controls carry their names as object names, the members of a group as
-// name_index ("btnMove_0", "optMoveStyle_2"). A screen reader reads what the
-// operator sees: a captioned control by its caption, a text box or list by
-// the caption of the label (or option button) beside it; no identifier is
-// read aloud.
+// One class, its code in rooms of its own: start-up and the window on the
+// desktop (kerrow_control.cpp), the selections, Stop and closing
+// (kerrow_control_selections.cpp), the motion operations
+// (kerrow_control_motion.cpp), the position preset
+// (kerrow_control_preset.cpp), the number check
+// (kerrow_control_number_check.cpp), and what the link and the protocol reach
+// of the window and what it shows of their results, with its messages
+// (kerrow_control_adapters.cpp).
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "link/connection.h"
 #include "link/gpib_driver.h"
@@ -29,22 +31,15 @@
 #include "ui/hold_watch.h"
 #include "ui/jog_hold.h"
 #include "ui/message_shower.h"
+#include "ui/panel_controls.h"
 #include "ui/window_destroyed_watch.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QCloseEvent;
+class QLineEdit;
 class QShowEvent;
 
 namespace kerrow::ui {
 
-class MoveButton;
-class PickList;
-class RefreshTimer;
-struct ControlPlace;
 class KerrowControlTestAccess;
 
 class KerrowControl : public QWidget, public link::WaitEvents {
@@ -85,9 +80,6 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // shown.
   bool NumberCheck(QLineEdit& ctlText, std::int32_t lLow, std::int32_t lHigh);
 
-  // Shows one of the program's messages: modal, that text, OK only, the
-  // program's title. Returns when the operator has answered it.
-  void ShowMessage(const QString& text);
   // Replaces the message box (by a recorder, in tests); an empty shower
   // brings the real message box back.
   void setMessageShower(MessageShower shower);
@@ -109,24 +101,39 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Start-up.
+  // ---- start-up (kerrow_control.cpp)
+  void ConnectHandlers();
   void Form_Load();
 
+  // ---- selections, Stop and closing (kerrow_control_selections.cpp)
   void cmbBoardNumber_Click();
   void cmbAddress_Click();
+  // The board and address selections share one handler.
+  void BoardOrAddressSelected();
   void cmbAxis_Click();
   void optMoveStyle_Click(std::int16_t index);
   // The Stop operation.
   void btnStop_Click();
   void btnClose_Click();
-  // The press and release of a move button (kerrow_control_motion.cpp).
+
+  // ---- motion (kerrow_control_motion.cpp)
   void btnMove_MouseDown(std::int16_t index);
   void btnMove_MouseUp(std::int16_t index);
-  // The position preset (kerrow_control_preset.cpp).
+  // The checks of the three speed boxes, in their order, each failure with
+  // its message; true when all three pass.
+  bool SpeedSettingsPass();
+  // The release in step or origin-return style, once its checks passed:
+  // the commands, then the wait for the end of the motion.
+  void StartMoveAndWait(std::int16_t index);
+  // The hold of a continuous move ended without its release: Stop, once.
+  void LoseHold();
+
+  // ---- the position preset (kerrow_control_preset.cpp)
   void btnSetPosition_Click();
+
+  // ---- adapters (kerrow_control_adapters.cpp)
   // A tick of Timer1: the refresh.
   void Timer1_Timer();
-
   // The designator of the axis selected in cmbAxis.
   std::string AxisName() const;
   // The status and position queries, their readings shown in txtStatus and
@@ -140,36 +147,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void WaitMoveEnd();
   // -1 while no board entry is selected.
   std::int16_t SelectedBoard() const;
-
-  // The checks of the three speed boxes, in their order, each failure with
-  // its message; true when all three pass.
-  bool SpeedSettingsPass();
-  // The release in step or origin-return style, once its checks passed:
-  // the commands, then the wait for the end of the motion.
-  void StartMoveAndWait(std::int16_t index);
-
-  // The board and address selections share one handler.
-  void BoardOrAddressSelected();
-
-  // The hold of a continuous move ended without its release: Stop, once.
-  void LoseHold();
-
-  void BuildControls();
-  void ConnectHandlers();
-  void SetTabOrder();
-  void ChooseFont();
-  // Every text that a control must show whole, with its control: captions,
-  // entries, the texts the move style and the status box can show.
-  std::vector<std::pair<const QWidget*, QString>> TextsToFit() const;
-  // Whether each of them fits, in the controls' own fonts.
-  bool EveryTextFits() const;
-  // Name, caption, place and size from the control table.
-  void Place(QWidget& control, const ControlPlace& place);
-  // Names each text box and list for a screen reader by its label's caption
-  // and ties the label to it.
-  void NameBoxesByTheirLabels();
-  QWidget* FrameOf(const ControlPlace& place);
-  void SetMoveCaption(MoveButton& button, const char* caption);
+  // Shows one of the program's messages: modal, that text, OK only, the
+  // program's title. Returns when the operator has answered it.
+  void ShowMessage(const QString& text);
 
   link::Connection connection_;
   protocol::AxisLink axisLink_;
@@ -186,36 +166,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // EndProgram has run.
   bool ending_ = false;
 
-  QGroupBox* Frame1 = nullptr;
-  QLabel* Label1 = nullptr;
-  PickList* cmbBoardNumber = nullptr;
-  QLabel* Label2 = nullptr;
-  PickList* cmbAddress = nullptr;
-  QLabel* Label3 = nullptr;
-  PickList* cmbAxis = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLineEdit* txtLSpeed = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLineEdit* txtRate = nullptr;
-  QLabel* Label6 = nullptr;
-  QLineEdit* txtSpeed = nullptr;
-  QLabel* Label9 = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QRadioButton* optMoveStyle[3] = {nullptr, nullptr, nullptr};
-  QLineEdit* txtStep = nullptr;
-  QLabel* Label10 = nullptr;
-  PickList* cmbOrg = nullptr;
-  QPushButton* btnClose = nullptr;
-  QLabel* Label11 = nullptr;
-  QLineEdit* txtPosition = nullptr;
-  QPushButton* btnSetPosition = nullptr;
-  QLabel* Label12 = nullptr;
-  QLineEdit* txtStatus = nullptr;
-  MoveButton* btnMove[2] = {nullptr, nullptr};
-  QPushButton* btnStop = nullptr;
-  RefreshTimer* Timer1 = nullptr;
+  // Every control the code uses, Timer1 among them.
+  PanelControls controls_;
 
   // Wakes an idle wait for events after at most a millisecond.
   QTimer idleWake_;

@@ -1,7 +1,8 @@
 // The press and release of the move buttons, in the three move styles:
 // continuous move (the axis runs while a button is held), step move and
 // origin return (both started on the release, which then waits for the
-// controller to report the end of the motion).
+// controller to report the end of the motion); and the end of a held jog's
+// hold without its release.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,9 +57,9 @@ bool KerrowControl::SpeedSettingsPass() {
     const char* message;
   };
   const Check checks[] = {
-      {txtLSpeed, kLowestSpeed, kHighestLSpeed, kBadLSpeed},
-      {txtRate, kLowestRate, kHighestRate, kBadRate},
-      {txtSpeed, kLowestDriveSpeed, kHighestDriveSpeed, kBadSpeed},
+      {controls_.txtLSpeed, kLowestSpeed, kHighestLSpeed, kBadLSpeed},
+      {controls_.txtRate, kLowestRate, kHighestRate, kBadRate},
+      {controls_.txtSpeed, kLowestDriveSpeed, kHighestDriveSpeed, kBadSpeed},
   };
   for (const Check& check : checks) {
     if (!NumberCheck(*check.box, check.low, check.high)) {
@@ -72,9 +73,9 @@ bool KerrowControl::SpeedSettingsPass() {
 void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   // In the continuous style the press holds the axis running until its
   // release or until the release can no longer come.
-  const bool continuous = optMoveStyle[0]->isChecked();
+  const bool continuous = controls_.optMoveStyle[0]->isChecked();
   hold_.Press(continuous);
-  if (continuous) holdWatch_.Begin(*btnMove[index == 0 ? 0 : 1]);
+  if (continuous) holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
 
   bStopRequest = false;
   // No request left over from an earlier motion may end the next wait.
@@ -83,15 +84,16 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   if (!continuous) return;
 
   if (!SpeedSettingsPass()) return;
-  connection_.SendCommand(protocol::MoveCommand(AxisName(), Checked(*txtLSpeed), Checked(*txtRate),
-                                                Checked(*txtSpeed), protocol::kContinuousAmount,
-                                                protocol::DirectionOfButton(index)));
-  Timer1->setInterval(kContinuousRefreshMs);
-  Timer1->setEnabled(true);
+  connection_.SendCommand(
+      protocol::MoveCommand(AxisName(), Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
+                            Checked(*controls_.txtSpeed), protocol::kContinuousAmount,
+                            protocol::DirectionOfButton(index)));
+  controls_.Timer1->setInterval(kContinuousRefreshMs);
+  controls_.Timer1->setEnabled(true);
 }
 
 void KerrowControl::btnMove_MouseUp(std::int16_t index) {
-  if (optMoveStyle[0]->isChecked()) {
+  if (controls_.optMoveStyle[0]->isChecked()) {
     holdWatch_.End();
     // Whether or not the press started the axis; but once only: not when the
     // press's hold has already ended and stopped it.
@@ -101,7 +103,7 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 
   if (!SpeedSettingsPass()) return;
   // Checked in origin-return style too, where the commands do not carry it.
-  if (!NumberCheck(*txtStep, kLowestStep, kHighestStep)) {
+  if (!NumberCheck(*controls_.txtStep, kLowestStep, kHighestStep)) {
     ShowMessage(QString::fromUtf8(kBadStep));
     return;
   }
@@ -110,16 +112,19 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
   const std::string axis = AxisName();
-  if (optMoveStyle[1]->isChecked()) {
-    connection_.SendCommand(protocol::MoveCommand(axis, Checked(*txtLSpeed), Checked(*txtRate),
-                                                  Checked(*txtSpeed), Checked(*txtStep),
-                                                  protocol::DirectionOfButton(index)));
+  if (controls_.optMoveStyle[1]->isChecked()) {
+    connection_.SendCommand(
+        protocol::MoveCommand(axis, Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
+                              Checked(*controls_.txtSpeed), Checked(*controls_.txtStep),
+                              protocol::DirectionOfButton(index)));
   } else {
     // Both buttons start the same origin return; the second line goes out
     // whatever became of the first.
-    connection_.SendCommand(protocol::OriginModeCommand(axis, cmbOrg->selectedInteger(0)));
-    connection_.SendCommand(protocol::OriginReturnCommand(axis, Checked(*txtLSpeed),
-                                                          Checked(*txtRate), Checked(*txtSpeed)));
+    connection_.SendCommand(
+        protocol::OriginModeCommand(axis, controls_.cmbOrg->selectedInteger(0)));
+    connection_.SendCommand(protocol::OriginReturnCommand(axis, Checked(*controls_.txtLSpeed),
+                                                          Checked(*controls_.txtRate),
+                                                          Checked(*controls_.txtSpeed)));
   }
 
   // From here until the wait is over the window refuses to close: the wait
@@ -127,21 +132,29 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
   bMoving = true;
   // The keys go to Stop during the wait (Space or Enter stops the axis), not
   // to the box that would follow the disabled button in the tab order.
-  btnStop->setFocus(Qt::OtherFocusReason);
+  controls_.btnStop->setFocus(Qt::OtherFocusReason);
   EnableControls(false);
-  Timer1->setInterval(kWaitRefreshMs);
-  Timer1->setEnabled(true);
+  controls_.Timer1->setInterval(kWaitRefreshMs);
+  controls_.Timer1->setEnabled(true);
 
   // Timer ticks and a click on Stop run inside the wait.
   WaitMoveEnd();
 
   bMoving = false;
   EnableControls(true);
-  btnMove[index]->setFocus(Qt::OtherFocusReason);
+  controls_.btnMove[index]->setFocus(Qt::OtherFocusReason);
   // Silent until the next operation sets an interval; the enabled flag is
   // left as it is.
-  Timer1->setInterval(0);
+  controls_.Timer1->setInterval(0);
   Refresh();
+}
+
+void KerrowControl::LoseHold() {
+  holdWatch_.End();
+  if (!hold_.Lose()) return;
+  // The button that took the press would stay drawn pressed.
+  for (MoveButton* button : controls_.btnMove) button->setDown(false);
+  btnStop_Click();
 }
 
 }  // namespace kerrow::ui

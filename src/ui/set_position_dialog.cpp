@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <utility>
 
 #include "ui/come_back.h"
-#include "ui/kerrow_control.h"
 #include "ui/taskbar_hint.h"
 #include "ui/tool_window.h"
 #include "ui/wayland_window.h"
@@ -29,10 +29,14 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget& dialog) {
 
 }  // namespace
 
-dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
+dlgSetPosition::dlgSetPosition(NumberChecker numberCheck, MessageShower showMessage,
+                               const QWidget& panel)
     // As the main window: out of the task bar, a close box and no minimise
     // or maximise button, not resizable.
-    : QDialog(nullptr, kToolWindowFlags), mainWindow_(mainWindow) {
+    : QDialog(nullptr, kToolWindowFlags),
+      numberCheck_(std::move(numberCheck)),
+      showMessage_(std::move(showMessage)),
+      panel_(panel) {
   // A screen reader names the dialog by its title, the buttons by their
   // captions, and the box, which has no label, by the dialog's title.
   setObjectName(QStringLiteral("dlgSetPosition"));
@@ -40,7 +44,7 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
   setModal(true);
   setSizeGripEnabled(false);
   // The main window's font shows the half-width katakana of the caption.
-  setFont(mainWindow.font());
+  setFont(panel.font());
   FixClientArea(*this, kLeftTwips, kTopTwips, kWidthTwips, kHeightTwips);
 
   // Made in their focus order: OK, Cancel, the value.
@@ -65,20 +69,26 @@ dlgSetPosition::dlgSetPosition(KerrowControl& mainWindow)
   if (OnWayland()) GiveOwnTitleBar(*this);
 }
 
+std::optional<QString> dlgSetPosition::ShowModal() {
+  ExecWithoutOwner(*this);
+  if (!OK) return std::nullopt;
+  return txtNewPosition->text();
+}
+
 void dlgSetPosition::Form_Load() {
   OK = false;
   txtNewPosition->setText(QStringLiteral("0"));
 }
 
 void dlgSetPosition::OKButton_Click() {
-  if (mainWindow_.NumberCheck(*txtNewPosition, kLowest, kHighest)) {
+  if (numberCheck_(*txtNewPosition, kLowest, kHighest)) {
     OK = true;
     accept();
     return;
   }
   // The box has the focus with its text selected: the operator corrects the
   // value or cancels.
-  mainWindow_.ShowMessage(QString::fromUtf8(kBadPosition));
+  showMessage_(QString::fromUtf8(kBadPosition));
 }
 
 void dlgSetPosition::CancelButton_Click() { reject(); }
@@ -96,7 +106,7 @@ void dlgSetPosition::keyPressEvent(QKeyEvent* event) {
 void dlgSetPosition::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     KeepOutOfTaskbar(*this);
-    OpenOver(*this, mainWindow_);
+    OpenOver(*this, panel_);
   }
   QDialog::showEvent(event);
 }

@@ -4,11 +4,17 @@
 //
 // It lives for one click of the main window's preset button: created, shown
 // modally, read and destroyed in that click, so every opening shows "0".
-// Its OK button checks the typed value with the main window's NumberCheck;
-// only a value that passes sets `OK` and closes the dialog.
+// Its OK button checks the typed value with the number check it was given;
+// only a value that passes closes the dialog with OK, and a refused one
+// shows its message through the message function it was given.
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ui/message_shower.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -17,7 +23,14 @@ class QShowEvent;
 
 namespace kerrow::ui {
 
-class KerrowControl;
+class dlgSetPositionTestAccess;
+
+// The check of a typed number, as the main window's NumberCheck makes it:
+// true when the text of ctlText is one whole number from lLow to lHigh;
+// otherwise false, with the box focused where it can be and its text
+// selected.
+using NumberChecker =
+    std::function<bool(QLineEdit& ctlText, std::int32_t lLow, std::int32_t lHigh)>;
 
 class dlgSetPosition : public QDialog {
   Q_OBJECT
@@ -32,16 +45,16 @@ class dlgSetPosition : public QDialog {
   static constexpr int kWidthTwips = 2910;
   static constexpr int kHeightTwips = 1215;
 
-  // The dialog has no owner window; `mainWindow` checks the typed value and
-  // shows the message for a refused one.
-  explicit dlgSetPosition(KerrowControl& mainWindow);
+  // `numberCheck` checks the typed value, `showMessage` shows the message
+  // for a refused one. The dialog has no owner window: it takes the font of
+  // `panel`, and on Wayland, where a window without one opens wherever the
+  // compositor likes, it is made transient for `panel`.
+  dlgSetPosition(NumberChecker numberCheck, MessageShower showMessage, const QWidget& panel);
 
-  // True once OK was clicked on a value that passed the check.
-  bool OK = false;
-
-  QLineEdit* txtNewPosition = nullptr;
-  QPushButton* OKButton = nullptr;
-  QPushButton* CancelButton = nullptr;
+  // Shows the dialog modally, with no owner window, and returns the typed
+  // text when OK was clicked on a value that passed the check; nothing when
+  // the dialog was cancelled or closed in any other way.
+  std::optional<QString> ShowModal();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -54,7 +67,18 @@ class dlgSetPosition : public QDialog {
   void OKButton_Click();
   void CancelButton_Click();
 
-  KerrowControl& mainWindow_;
+  // True once OK was clicked on a value that passed the check.
+  bool OK = false;
+
+  QLineEdit* txtNewPosition = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+  NumberChecker numberCheck_;
+  MessageShower showMessage_;
+  const QWidget& panel_;
+
+  friend class dlgSetPositionTestAccess;
 };
 
 }  // namespace kerrow::ui

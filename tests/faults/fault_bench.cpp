@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "support/status_replies.h"
 #include "ui/panel_fixture.h"
 #include "ui/refresh_timer.h"
 
@@ -19,10 +20,6 @@ namespace sta = link::sta;
 namespace err = link::err;
 
 namespace {
-
-// Status replies, 4 bytes low byte first: stopped, in motion.
-const std::string kIdleStatus("\x00\x80\x00\x00", 4);
-const std::string kMovingStatus("\x80\x80\x00\x00", 4);
 
 // Past this many calls in one operation something loops on the bus: every
 // call then fails, which ends each of the program's loops.
@@ -107,7 +104,8 @@ void Bench::onCommand(const std::string& command) {
   if (command[0] == '%' || command[0] == '?') {
     if (!answering_ || dropsRead()) return;
     if (command[0] == '%') {
-      driver_.queueReply(motion_ == Motion::None ? kIdleStatus : kMovingStatus, true);
+      driver_.queueReply(motion_ == Motion::None ? test::kStoppedReply : test::kInMotionReply,
+                         true);
     } else {
       driver_.queueReply(position_ + "\r\n", true);
     }

@@ -14,6 +14,7 @@
 #include "protocol/command_lines.h"
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
+#include "support/status_replies.h"
 
 namespace kerrow::protocol {
 namespace {
@@ -49,7 +50,7 @@ class Refresh : public ::testing::Test {
 
 TEST_F(Refresh, StatusQueryAndReplyThenPositionQueryAndReply) {
   open();
-  driver.queueReply(std::string("\x00\x80\x00\x00", 4));
+  driver.queueReply(test::kStoppedReply);
   driver.queueReply("1000\r\n");
   const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead}));
@@ -76,7 +77,7 @@ TEST_F(Refresh, StatusQueryNotSentReadsNoStatusReply) {
 
 TEST_F(Refresh, PositionQueryNotSentIsDecidedByTheRead) {
   open();
-  driver.queueReply(std::string("\x00\x80\x00\x00", 4));
+  driver.queueReply(test::kStoppedReply);
   driver.queueReply("77\r\n");
   driver.failNth("ibwrt", 2, link::sta::ERR, link::err::ENOL);
   const RefreshReading reading = axis.Refresh("X1");
@@ -94,7 +95,7 @@ TEST_F(Refresh, NothingAnsweringReadsNotReceivedAndZero) {
 
 TEST_F(Refresh, QueriesNameTheGivenAxis) {
   open();
-  driver.queueReply(std::string("\x00\x80", 2));
+  driver.queueReply(test::kStopped);
   driver.queueReply("0\r\n");
   axis.Refresh(AxisName(3));
   EXPECT_EQ(driver.calls(), (Lines{"ibwrt(32,\"%Z1\\r\\n\")", kStatusRead,
@@ -126,7 +127,7 @@ TEST_F(Refresh, ATooLongStatusReplyUnsettlesTwoRefreshesThenTheyAgree) {
                                                      // status reply's tail,
   const RefreshReading second = axis.Refresh("X1");  // the next status read the
                                                      // position reply's start
-  driver.queueReply(std::string("\x00\x80\x00\x00", 4));
+  driver.queueReply(test::kStoppedReply);
   driver.queueReply("1000\r\n");
   const RefreshReading third = axis.Refresh("X1");
   EXPECT_EQ((std::vector<R>{first.status, second.status, third.status}),
@@ -140,7 +141,7 @@ TEST_F(Refresh, RunsNestedInTheEndOfMotionWaitWithNothingBetweenQueryAndReply) {
   FakeWaitEvents events(&driver);
   driver.setSrqLine(true);
   driver.queuePoll(0x40);
-  driver.queueReply(std::string("\x80\x80\x00\x00", 4));
+  driver.queueReply(test::kInMotionReply);
   driver.queueReply("250\r\n");
   RefreshReading reading;
   events.onProcessEvents = [this, &reading] { reading = axis.Refresh("X1"); };

@@ -26,19 +26,13 @@
 #include "ui/wayland_window.h"
 
 using kerrow::ui::dlgSetPosition;
+using Dialog = kerrow::ui::dlgSetPositionTestAccess;
 using kerrow::ui::KerrowControl;
 using namespace kerrow::ui::testing;
 
 Q_DECLARE_METATYPE(Qt::Key)
 
 namespace {
-
-const std::string kStopped("\x00\x80", 2);
-const std::string kInMotion("\x80\x80", 2);
-
-QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-const QString kWait = QStringLiteral("ibwait(0,0)");
-const QString kPoll = QStringLiteral("ibrsp(32)");
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -182,10 +176,10 @@ void DesktopTest::windowsNamedByTheirTitles() {
   } seen;
   auto watch = WhenModal<dlgSetPosition>([&seen](dlgSetPosition& dialog) {
     seen.window = SpokenName(&dialog);
-    seen.ok = SpokenName(dialog.OKButton);
-    seen.cancel = SpokenName(dialog.CancelButton);
-    seen.box = SpokenName(dialog.txtNewPosition);
-    QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    seen.ok = SpokenName(Dialog::OKButton(dialog));
+    seen.cancel = SpokenName(Dialog::CancelButton(dialog));
+    seen.box = SpokenName(Dialog::txtNewPosition(dialog));
+    QTest::mouseClick(Dialog::CancelButton(dialog), Qt::LeftButton);
   });
   QTest::mouseClick(p.panel.control<QPushButton>("btnSetPosition"), Qt::LeftButton);
   QVERIFY(watch->acted);
@@ -292,7 +286,10 @@ void DesktopTest::ownTitleBar() {
   std::unique_ptr<dlgSetPosition> preset;
   QWidget* window = panel.window.get();
   if (dialog) {
-    preset = std::make_unique<dlgSetPosition>(*panel.window);
+    // The title bar alone is looked at: no value is checked, no message shown.
+    preset = std::make_unique<dlgSetPosition>(
+        [](QLineEdit&, std::int32_t, std::int32_t) { return false; }, [](const QString&) {},
+        *panel.window);
     window = preset.get();
   }
   const QSize size = window->size();
@@ -367,7 +364,7 @@ void DesktopTest::minimisedDialogComesBack() {
     MinimiseFromOutside(dialog);
     cameBack = QTest::qWaitFor([&dialog] { return !Minimised(dialog); }, 5000);
     stillOpen = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
-    QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog::CancelButton(dialog), Qt::LeftButton);
   });
   QTest::mouseClick(p.panel.control<QPushButton>("btnSetPosition"), Qt::LeftButton);
   QVERIFY(watch->acted);

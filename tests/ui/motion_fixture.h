@@ -19,15 +19,6 @@
 
 namespace kerrow::ui::testing {
 
-inline const std::string kStopped("\x00\x80", 2);
-inline const std::string kInMotion("\x80\x80", 2);
-inline const std::string kOriginFound("\x40\x80", 2);
-
-inline QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-
-inline const QString kWait = QStringLiteral("ibwait(0,0)");
-inline const QString kPoll = QStringLiteral("ibrsp(32)");
-
 // The move styles as the option buttons index them.
 enum Style { Continuous = 0, Step = 1, Origin = 2 };
 

@@ -48,8 +48,10 @@ class MotionTest : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
-  void busBytes_data();
-  void busBytes();
+  void continuousBusBytes_data();
+  void continuousBusBytes();
+  void waitingBusBytes_data();
+  void waitingBusBytes();
   void pressClearsOldRequests_data();
   void pressClearsOldRequests();
   void refusals_data();
@@ -78,89 +80,13 @@ void MotionTest::cleanupTestCase() { QLocale::setDefault(saved_); }
 
 // ---- the lines each style puts on the bus
 
-void MotionTest::busBytes_data() {
-  QTest::addColumn<int>("style");
-  QTest::addColumn<int>("index");
-  QTest::addColumn<Qt::MouseButton>("mouse");
-  QTest::addColumn<int>("axis");    // entry of cmbAxis
-  QTest::addColumn<int>("origin");  // entry of cmbOrg
-  // txtLSpeed, txtRate, txtSpeed, txtStep; empty = as at start-up
-  QTest::addColumn<QStringList>("texts");
-  QTest::addColumn<QStringList>("pressCalls");
-  QTest::addColumn<QStringList>("releaseCalls");
+namespace {
 
-  const QStringList stop = QStringList{Write("E")} + RefreshCalls(32, "X1");
-  const QStringList defaults;
-
-  QTest::newRow("continuous, left, btnMove(0)")
-      << int(Continuous) << 0 << Qt::LeftButton << 0 << 0 << defaults
-      << QStringList{kPoll, Write("X1L100R200F1000P9999999UG")} << stop;
-  QTest::newRow("continuous, right, btnMove(1)")
-      << int(Continuous) << 1 << Qt::RightButton << 0 << 0 << defaults
-      << QStringList{kPoll, Write("X1L100R200F1000P9999999DG")} << stop;
-  QTest::newRow("continuous, right, btnMove(0)")
-      << int(Continuous) << 0 << Qt::RightButton << 0 << 0 << defaults
-      << QStringList{kPoll, Write("X1L100R200F1000P9999999UG")} << stop;
-  QTest::newRow("continuous, middle, btnMove(1)")
-      << int(Continuous) << 1 << Qt::MiddleButton << 0 << 0 << defaults
-      << QStringList{kPoll, Write("X1L100R200F1000P9999999DG")} << stop;
-  // The values checked, in plain decimal, whatever the notation typed; the
-  // step amount is neither sent nor checked.
-  QTest::newRow("continuous, values as checked")
-      << int(Continuous) << 0 << Qt::LeftButton << 0 << 0 << QStringList{" 5", "+20", "1e3", "abc"}
-      << QStringList{kPoll, Write("X1L5R20F1000P9999999UG")} << stop;
-  QTest::newRow("continuous, axis Z")
-      << int(Continuous) << 1 << Qt::LeftButton << 2 << 0 << defaults
-      << QStringList{kPoll, Write("Z1L100R200F1000P9999999DG")}
-      << QStringList{Write("E")} + RefreshCalls(32, "Z1");
-
-  const QStringList endOfWait = {kWait, kPoll};
-  QTest::newRow("step, left, btnMove(0)")
-      << int(Step) << 0 << Qt::LeftButton << 0 << 0 << defaults << QStringList{kPoll}
-      << QStringList{Write("X1L100R200F1000P100UG")} + endOfWait + RefreshCalls(32, "X1");
-  QTest::newRow("step, right, btnMove(1)")
-      << int(Step) << 1 << Qt::RightButton << 0 << 0 << defaults << QStringList{kPoll}
-      << QStringList{Write("X1L100R200F1000P100DG")} + endOfWait + RefreshCalls(32, "X1");
-  QTest::newRow("step, values as checked")
-      << int(Step) << 0 << Qt::MiddleButton << 1 << 0 << QStringList{"0", "&H10", "0500", "0"}
-      << QStringList{kPoll}
-      << QStringList{Write("Y1L0R16F500P0UG")} + endOfWait + RefreshCalls(32, "Y1");
-  QTest::newRow("step, amount in another notation")
-      << int(Step) << 1 << Qt::LeftButton << 0 << 0 << QStringList{"100", "200", "1000", "&O17"}
-      << QStringList{kPoll}
-      << QStringList{Write("X1L100R200F1000P15DG")} + endOfWait + RefreshCalls(32, "X1");
-  QTest::newRow("origin, speeds as checked")
-      << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << QStringList{"007", " 50 ", "2E3", "100"}
-      << QStringList{kPoll}
-      << QStringList{Write("MX1/10"), Write("X1L7R50F2000O")} + endOfWait + RefreshCalls(32, "X1");
-  QTest::newRow("origin, left, btnMove(0), ORG 1")
-      << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << defaults << QStringList{kPoll}
-      << QStringList{Write("MX1/10"), Write("X1L100R200F1000O")} + endOfWait +
-             RefreshCalls(32, "X1");
-  // Both buttons start the same origin return.
-  QTest::newRow("origin, right, btnMove(1), ORG 4 on W")
-      << int(Origin) << 1 << Qt::RightButton << 3 << 3 << defaults << QStringList{kPoll}
-      << QStringList{Write("MW1/13"), Write("W1L100R200F1000O")} + endOfWait +
-             RefreshCalls(32, "W1");
-  QTest::newRow("origin, step amount not carried")
-      << int(Origin) << 0 << Qt::LeftButton << 0 << 2
-      << QStringList{"100", "200", "1000", "9999999"} << QStringList{kPoll}
-      << QStringList{Write("MX1/12"), Write("X1L100R200F1000O")} + endOfWait +
-             RefreshCalls(32, "X1");
-}
-
-void MotionTest::busBytes() {
-  QFETCH(int, style);
-  QFETCH(int, index);
-  QFETCH(Qt::MouseButton, mouse);
-  QFETCH(int, axis);
-  QFETCH(int, origin);
-  QFETCH(QStringList, texts);
-  QFETCH(QStringList, pressCalls);
-  QFETCH(QStringList, releaseCalls);
-
-  MotionPanel m;
-  QVERIFY(m.start(style));
+// The window in `style` with a row's axis and origin entries and typed
+// texts (txtLSpeed, txtRate, txtSpeed, txtStep; empty: as at start-up), the
+// calls so far forgotten and a stop request left from before.
+bool StartForBusBytes(MotionPanel& m, int style, int axis, int origin, const QStringList& texts) {
+  if (!m.start(style)) return false;
   if (axis != 0) {
     QueueRefresh(m.panel.driver, kStopped, "0");
     m.panel.control<QComboBox>("cmbAxis")->setCurrentIndex(axis);
@@ -170,49 +96,171 @@ void MotionTest::busBytes() {
   for (int i = 0; i < texts.size(); ++i) m.box(boxes[i])->setText(texts[i]);
   m.panel.driver.clearCalls();
   m.panel.bStopRequest() = true;
+  return true;
+}
 
-  m.press(index, mouse);
-  QCOMPARE(m.panel.calls(), pressCalls);
-  QVERIFY(!m.panel.bStopRequest());
-  if (style == Continuous) {
-    QCOMPARE(m.timer().interval(), 50);
-    QVERIFY(m.timer().isEnabled());
-    QVERIFY(m.timer().isTicking());
-  } else {
-    QVERIFY(!m.timer().isEnabled());
-    m.panel.driver.setSrqLine(true);
-    m.panel.driver.queuePoll(0x40);
-  }
-  QVERIFY(!m.panel.bMoving());
-
+// The release, the calls of the press forgotten, with the replies of one
+// refresh queued: the axis at its origin at 1234.
+void ReleaseForBusBytes(MotionPanel& m, int index, Qt::MouseButton mouse) {
   m.panel.driver.clearCalls();
   QueueRefreshes(m.panel.driver, 1);
   m.release(index, mouse);
+}
+
+}  // namespace
+
+void MotionTest::continuousBusBytes_data() {
+  QTest::addColumn<int>("index");
+  QTest::addColumn<Qt::MouseButton>("mouse");
+  QTest::addColumn<int>("axis");  // entry of cmbAxis
+  // txtLSpeed, txtRate, txtSpeed, txtStep; empty = as at start-up
+  QTest::addColumn<QStringList>("texts");
+  QTest::addColumn<QStringList>("pressCalls");
+  QTest::addColumn<QStringList>("releaseCalls");
+
+  const QStringList stop = QStringList{Write("E")} + RefreshCalls(32, "X1");
+  const QStringList defaults;
+
+  QTest::newRow("continuous, left, btnMove(0)")
+      << 0 << Qt::LeftButton << 0 << defaults
+      << QStringList{kPoll, Write("X1L100R200F1000P9999999UG")} << stop;
+  QTest::newRow("continuous, right, btnMove(1)")
+      << 1 << Qt::RightButton << 0 << defaults
+      << QStringList{kPoll, Write("X1L100R200F1000P9999999DG")} << stop;
+  QTest::newRow("continuous, right, btnMove(0)")
+      << 0 << Qt::RightButton << 0 << defaults
+      << QStringList{kPoll, Write("X1L100R200F1000P9999999UG")} << stop;
+  QTest::newRow("continuous, middle, btnMove(1)")
+      << 1 << Qt::MiddleButton << 0 << defaults
+      << QStringList{kPoll, Write("X1L100R200F1000P9999999DG")} << stop;
+  // The values checked, in plain decimal, whatever the notation typed; the
+  // step amount is neither sent nor checked.
+  QTest::newRow("continuous, values as checked")
+      << 0 << Qt::LeftButton << 0 << QStringList{" 5", "+20", "1e3", "abc"}
+      << QStringList{kPoll, Write("X1L5R20F1000P9999999UG")} << stop;
+  QTest::newRow("continuous, axis Z") << 1 << Qt::LeftButton << 2 << defaults
+                                      << QStringList{kPoll, Write("Z1L100R200F1000P9999999DG")}
+                                      << QStringList{Write("E")} + RefreshCalls(32, "Z1");
+}
+
+void MotionTest::continuousBusBytes() {
+  QFETCH(int, index);
+  QFETCH(Qt::MouseButton, mouse);
+  QFETCH(int, axis);
+  QFETCH(QStringList, texts);
+  QFETCH(QStringList, pressCalls);
+  QFETCH(QStringList, releaseCalls);
+
+  MotionPanel m;
+  QVERIFY(StartForBusBytes(m, Continuous, axis, 0, texts));
+
+  // The press starts the axis and the 50 ms refresh.
+  m.press(index, mouse);
+  QCOMPARE(m.panel.calls(), pressCalls);
+  QVERIFY(!m.panel.bStopRequest());
+  QCOMPARE(m.timer().interval(), 50);
+  QVERIFY(m.timer().isEnabled());
+  QVERIFY(m.timer().isTicking());
+  QVERIFY(!m.panel.bMoving());
+
+  // The release is the Stop operation.
+  ReleaseForBusBytes(m, index, mouse);
   QCOMPARE(m.panel.calls(), releaseCalls);
   QVERIFY(m.panel.messages.isEmpty());
   QVERIFY(!m.panel.bMoving());
-  // Nothing locked. A continuous move leaves the style's look alone; the
-  // end of a wait enables txtStep and cmbOrg both, whatever the style.
+  // Nothing locked; the style's look left alone.
   QStringList unlocked = kLockedControls + kFreeControls + QStringList{"btnClose"};
-  if (style == Continuous) {
-    unlocked.removeOne("txtStep");
-    unlocked.removeOne("cmbOrg");
-  }
+  unlocked.removeOne("txtStep");
+  unlocked.removeOne("cmbOrg");
   QCOMPARE(m.enabledOf(kLockedControls + kFreeControls + QStringList{"btnClose"}), unlocked);
   QCOMPARE(m.panel.text("txtStatus"), QString::fromUtf8("原点検出"));
   QCOMPARE(m.panel.text("txtPosition"), QStringLiteral("1234"));
-  if (style == Continuous) {
-    // The Stop operation.
-    QVERIFY(m.panel.bStopRequest());
-    QVERIFY(!m.timer().isEnabled());
-    QVERIFY(!m.timer().isTicking());
-  } else {
-    // Left enabled, silent.
-    QVERIFY(!m.panel.bStopRequest());
-    QVERIFY(m.timer().isEnabled());
-    QCOMPARE(m.timer().interval(), 0);
-    QVERIFY(!m.timer().isTicking());
-  }
+  QVERIFY(m.panel.bStopRequest());
+  QVERIFY(!m.timer().isEnabled());
+  QVERIFY(!m.timer().isTicking());
+}
+
+void MotionTest::waitingBusBytes_data() {
+  QTest::addColumn<int>("style");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<Qt::MouseButton>("mouse");
+  QTest::addColumn<int>("axis");    // entry of cmbAxis
+  QTest::addColumn<int>("origin");  // entry of cmbOrg
+  // txtLSpeed, txtRate, txtSpeed, txtStep; empty = as at start-up
+  QTest::addColumn<QStringList>("texts");
+  QTest::addColumn<QStringList>("releaseCalls");
+
+  const QStringList defaults;
+  const QStringList endOfWait = {kWait, kPoll};
+  QTest::newRow("step, left, btnMove(0)")
+      << int(Step) << 0 << Qt::LeftButton << 0 << 0 << defaults
+      << QStringList{Write("X1L100R200F1000P100UG")} + endOfWait + RefreshCalls(32, "X1");
+  QTest::newRow("step, right, btnMove(1)")
+      << int(Step) << 1 << Qt::RightButton << 0 << 0 << defaults
+      << QStringList{Write("X1L100R200F1000P100DG")} + endOfWait + RefreshCalls(32, "X1");
+  QTest::newRow("step, values as checked")
+      << int(Step) << 0 << Qt::MiddleButton << 1 << 0 << QStringList{"0", "&H10", "0500", "0"}
+      << QStringList{Write("Y1L0R16F500P0UG")} + endOfWait + RefreshCalls(32, "Y1");
+  QTest::newRow("step, amount in another notation")
+      << int(Step) << 1 << Qt::LeftButton << 0 << 0 << QStringList{"100", "200", "1000", "&O17"}
+      << QStringList{Write("X1L100R200F1000P15DG")} + endOfWait + RefreshCalls(32, "X1");
+  QTest::newRow("origin, speeds as checked")
+      << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << QStringList{"007", " 50 ", "2E3", "100"}
+      << QStringList{Write("MX1/10"), Write("X1L7R50F2000O")} + endOfWait + RefreshCalls(32, "X1");
+  QTest::newRow("origin, left, btnMove(0), ORG 1")
+      << int(Origin) << 0 << Qt::LeftButton << 0 << 0 << defaults
+      << QStringList{Write("MX1/10"), Write("X1L100R200F1000O")} + endOfWait +
+             RefreshCalls(32, "X1");
+  // Both buttons start the same origin return.
+  QTest::newRow("origin, right, btnMove(1), ORG 4 on W")
+      << int(Origin) << 1 << Qt::RightButton << 3 << 3 << defaults
+      << QStringList{Write("MW1/13"), Write("W1L100R200F1000O")} + endOfWait +
+             RefreshCalls(32, "W1");
+  QTest::newRow("origin, step amount not carried")
+      << int(Origin) << 0 << Qt::LeftButton << 0 << 2
+      << QStringList{"100", "200", "1000", "9999999"}
+      << QStringList{Write("MX1/12"), Write("X1L100R200F1000O")} + endOfWait +
+             RefreshCalls(32, "X1");
+}
+
+void MotionTest::waitingBusBytes() {
+  QFETCH(int, style);
+  QFETCH(int, index);
+  QFETCH(Qt::MouseButton, mouse);
+  QFETCH(int, axis);
+  QFETCH(int, origin);
+  QFETCH(QStringList, texts);
+  QFETCH(QStringList, releaseCalls);
+
+  MotionPanel m;
+  QVERIFY(StartForBusBytes(m, style, axis, origin, texts));
+
+  // The press only polls old requests away.
+  m.press(index, mouse);
+  QCOMPARE(m.panel.calls(), QStringList{kPoll});
+  QVERIFY(!m.panel.bStopRequest());
+  QVERIFY(!m.timer().isEnabled());
+  QVERIFY(!m.panel.bMoving());
+
+  // The release starts the motion and waits for its end, which the
+  // controller's request tells.
+  m.panel.driver.setSrqLine(true);
+  m.panel.driver.queuePoll(0x40);
+  ReleaseForBusBytes(m, index, mouse);
+  QCOMPARE(m.panel.calls(), releaseCalls);
+  QVERIFY(m.panel.messages.isEmpty());
+  QVERIFY(!m.panel.bMoving());
+  // Nothing locked: the end of a wait enables txtStep and cmbOrg both,
+  // whatever the style.
+  QCOMPARE(m.enabledOf(kLockedControls + kFreeControls + QStringList{"btnClose"}),
+           kLockedControls + kFreeControls + QStringList{"btnClose"});
+  QCOMPARE(m.panel.text("txtStatus"), QString::fromUtf8("原点検出"));
+  QCOMPARE(m.panel.text("txtPosition"), QStringLiteral("1234"));
+  // Left enabled, silent.
+  QVERIFY(!m.panel.bStopRequest());
+  QVERIFY(m.timer().isEnabled());
+  QCOMPARE(m.timer().interval(), 0);
+  QVERIFY(!m.timer().isTicking());
 }
 
 // ---- the press: stop request cleared, old requests polled away

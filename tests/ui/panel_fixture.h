@@ -22,8 +22,10 @@
 
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
+#include "support/status_replies.h"
 #include "ui/kerrow_control.h"
 #include "ui/refresh_timer.h"
+#include "ui/set_position_dialog.h"
 
 namespace kerrow::ui {
 
@@ -37,9 +39,24 @@ class KerrowControlTestAccess {
   static void WaitMoveEnd(KerrowControl& window) { window.WaitMoveEnd(); }
 };
 
+// Reaches the preset dialog's controls and its OK flag.
+class dlgSetPositionTestAccess {
+ public:
+  static bool OK(const dlgSetPosition& dialog) { return dialog.OK; }
+  static QLineEdit* txtNewPosition(const dlgSetPosition& dialog) { return dialog.txtNewPosition; }
+  static QPushButton* OKButton(const dlgSetPosition& dialog) { return dialog.OKButton; }
+  static QPushButton* CancelButton(const dlgSetPosition& dialog) { return dialog.CancelButton; }
+};
+
 }  // namespace kerrow::ui
 
 namespace kerrow::ui::testing {
+
+using kerrow::test::kCcwLimit;
+using kerrow::test::kCwLimit;
+using kerrow::test::kInMotion;
+using kerrow::test::kOriginFound;
+using kerrow::test::kStopped;
 
 // The two system colours of the panel, as the application's palette has them.
 inline QColor ButtonFace() {
@@ -62,6 +79,13 @@ inline void QueueRefresh(test::RecordingDriver& driver, const std::string& statu
   driver.queueReply(status, true);
   driver.queueReply(position + "\r\n", true);
 }
+
+// The call that writes `line` to the controller, opened as handle 32.
+inline QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
+
+// A test of board 0's request line, and a serial poll of the controller.
+inline const QString kWait = QStringLiteral("ibwait(0,0)");
+inline const QString kPoll = QStringLiteral("ibrsp(32)");
 
 // The calls of one refresh of `axis` on `handle`.
 inline QStringList RefreshCalls(int handle, const QString& axis) {

@@ -10,13 +10,16 @@
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "panel_fixture.h"
 #include "ui/control_layout.h"
 #include "ui/set_position_dialog.h"
 
 using kerrow::ui::dlgSetPosition;
+using Dialog = kerrow::ui::dlgSetPositionTestAccess;
 using kerrow::ui::KerrowControl;
 using kerrow::ui::TwipsToPixels;
 using namespace kerrow::ui::testing;
@@ -26,16 +29,12 @@ Q_DECLARE_METATYPE(DialogAct)
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-
-QString Write(const QString& line) { return "ibwrt(32,\"" + line + "\\r\\n\")"; }
-
 const QString kRefused = QString::fromUtf8("ポジションの入力が間違っています。");
 
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // The ways a dialog is closed without OK.
-void ByCancel(dlgSetPosition& dialog) { Click(dialog.CancelButton); }
+void ByCancel(dlgSetPosition& dialog) { Click(Dialog::CancelButton(dialog)); }
 void ByCloseBox(dlgSetPosition& dialog) { dialog.windowHandle()->close(); }
 void ByProgram(dlgSetPosition& dialog) { dialog.close(); }
 
@@ -79,6 +78,8 @@ class PresetTest : public QObject {
   void keysThatDoNothing();
   void opensWithZeroEveryTime();
   void realMessageBoxOverTheDialog();
+  void dialogOnItsOwn_data();
+  void dialogOnItsOwn();
 
  private:
   QLocale saved_;
@@ -138,19 +139,20 @@ void PresetTest::dialogAtOpening() {
     seen.flags = dialog.windowFlags();
     seen.modality = dialog.windowModality();
     seen.owned = dialog.parentWidget() != nullptr;
-    seen.text = dialog.txtNewPosition->text();
-    seen.alignment = dialog.txtNewPosition->alignment();
-    seen.txtPlace = dialog.txtNewPosition->geometry();
-    seen.okPlace = dialog.OKButton->geometry();
-    seen.cancelPlace = dialog.CancelButton->geometry();
-    seen.okCaption = dialog.OKButton->text();
-    seen.cancelCaption = dialog.CancelButton->text();
-    seen.anyDefault = dialog.OKButton->isDefault() || dialog.OKButton->autoDefault() ||
-                      dialog.CancelButton->isDefault() || dialog.CancelButton->autoDefault();
+    seen.text = Dialog::txtNewPosition(dialog)->text();
+    seen.alignment = Dialog::txtNewPosition(dialog)->alignment();
+    seen.txtPlace = Dialog::txtNewPosition(dialog)->geometry();
+    seen.okPlace = Dialog::OKButton(dialog)->geometry();
+    seen.cancelPlace = Dialog::CancelButton(dialog)->geometry();
+    seen.okCaption = Dialog::OKButton(dialog)->text();
+    seen.cancelCaption = Dialog::CancelButton(dialog)->text();
+    seen.anyDefault =
+        Dialog::OKButton(dialog)->isDefault() || Dialog::OKButton(dialog)->autoDefault() ||
+        Dialog::CancelButton(dialog)->isDefault() || Dialog::CancelButton(dialog)->autoDefault();
     seen.focus = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
-    QWidget* w = dialog.OKButton;
+    QWidget* w = Dialog::OKButton(dialog);
     for (int i = 0; i < 3; ++i, w = w->nextInFocusChain()) seen.tabOrder << w->objectName();
-    seen.ok = dialog.OK;
+    seen.ok = Dialog::OK(dialog);
     ByCancel(dialog);
   });
 
@@ -214,12 +216,12 @@ void PresetTest::accepted() {
   bool hiddenByOk = false;
   const auto watch = p.open([&](dlgSetPosition& dialog) {
     if (!text.isNull()) {
-      dialog.txtNewPosition->setFocus();
-      dialog.txtNewPosition->selectAll();
-      QTest::keyClicks(dialog.txtNewPosition, text);
+      Dialog::txtNewPosition(dialog)->setFocus();
+      Dialog::txtNewPosition(dialog)->selectAll();
+      QTest::keyClicks(Dialog::txtNewPosition(dialog), text);
     }
-    Click(dialog.OKButton);
-    okAtClose = dialog.OK;
+    Click(Dialog::OKButton(dialog));
+    okAtClose = Dialog::OK(dialog);
     hiddenByOk = !dialog.isVisible();
   });
 
@@ -284,14 +286,14 @@ void PresetTest::refused() {
     QString selected;
   } afterOk;
   const auto watch = p.open([&](dlgSetPosition& dialog) {
-    dialog.txtNewPosition->setText(text);
-    dialog.OKButton->setFocus();
-    Click(dialog.OKButton);
+    Dialog::txtNewPosition(dialog)->setText(text);
+    Dialog::OKButton(dialog)->setFocus();
+    Click(Dialog::OKButton(dialog));
     afterOk.open = dialog.isVisible();
-    afterOk.ok = dialog.OK;
+    afterOk.ok = Dialog::OK(dialog);
     afterOk.messages = p.panel.messages.join('|');
-    afterOk.focused = dialog.focusWidget() == dialog.txtNewPosition;
-    afterOk.selected = dialog.txtNewPosition->selectedText();
+    afterOk.focused = dialog.focusWidget() == Dialog::txtNewPosition(dialog);
+    afterOk.selected = Dialog::txtNewPosition(dialog)->selectedText();
     ByCancel(dialog);
   });
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -322,9 +324,9 @@ void PresetTest::closedWithoutOk() {
   const QString before = p.panel.text("txtPosition");
   bool okAfter = true;
   const auto watch = p.open([&](dlgSetPosition& dialog) {
-    dialog.txtNewPosition->setText("123");
+    Dialog::txtNewPosition(dialog)->setText("123");
     closing(dialog);
-    okAfter = dialog.OK;
+    okAfter = Dialog::OK(dialog);
   });
 
   QVERIFY(watch->acted);
@@ -345,14 +347,14 @@ void PresetTest::keysThatDoNothing() {
   QueueRefresh(p.panel.driver, kStopped, "9");
   bool openAfterKeys = false;
   const auto watch = p.open([&](dlgSetPosition& dialog) {
-    dialog.txtNewPosition->setText("9");
-    dialog.OKButton->setFocus();
-    QTest::keyClick(dialog.OKButton, Qt::Key_Return);
-    QTest::keyClick(dialog.OKButton, Qt::Key_Enter);
-    QTest::keyClick(dialog.txtNewPosition, Qt::Key_Return);
-    QTest::keyClick(dialog.OKButton, Qt::Key_Escape);
-    openAfterKeys = dialog.isVisible() && !dialog.OK;
-    QTest::keyClick(dialog.OKButton, Qt::Key_Space);
+    Dialog::txtNewPosition(dialog)->setText("9");
+    Dialog::OKButton(dialog)->setFocus();
+    QTest::keyClick(Dialog::OKButton(dialog), Qt::Key_Return);
+    QTest::keyClick(Dialog::OKButton(dialog), Qt::Key_Enter);
+    QTest::keyClick(Dialog::txtNewPosition(dialog), Qt::Key_Return);
+    QTest::keyClick(Dialog::OKButton(dialog), Qt::Key_Escape);
+    openAfterKeys = dialog.isVisible() && !Dialog::OK(dialog);
+    QTest::keyClick(Dialog::OKButton(dialog), Qt::Key_Space);
   });
   QVERIFY(watch->acted);
   QVERIFY(openAfterKeys);
@@ -366,9 +368,9 @@ void PresetTest::opensWithZeroEveryTime() {
   QStringList seen;
   const auto typeAnd = [&](const QString& text, bool ok) {
     return [&seen, text, ok](dlgSetPosition& dialog) {
-      seen << dialog.txtNewPosition->text();
-      dialog.txtNewPosition->setText(text);
-      Click(ok ? dialog.OKButton : dialog.CancelButton);
+      seen << Dialog::txtNewPosition(dialog)->text();
+      Dialog::txtNewPosition(dialog)->setText(text);
+      Click(ok ? Dialog::OKButton(dialog) : Dialog::CancelButton(dialog));
     };
   };
 
@@ -389,16 +391,16 @@ void PresetTest::realMessageBoxOverTheDialog() {
   bool dialogOpenBehind = false;
   std::shared_ptr<ModalWatch> boxWatch;
   const auto watch = p.open([&](dlgSetPosition& dialog) {
-    dialog.txtNewPosition->setText("abc");
+    Dialog::txtNewPosition(dialog)->setText("abc");
     boxWatch = WhenModal<QMessageBox>([&](QMessageBox& box) {
       title = box.windowTitle();
       text = box.text();
       dialogOpenBehind = dialog.isVisible();
       QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
     });
-    Click(dialog.OKButton);
+    Click(Dialog::OKButton(dialog));
     QVERIFY(dialog.isVisible());
-    QVERIFY(!dialog.OK);
+    QVERIFY(!Dialog::OK(dialog));
     ByCancel(dialog);
   });
 
@@ -411,6 +413,49 @@ void PresetTest::realMessageBoxOverTheDialog() {
   QVERIFY(dialogOpenBehind);
   QVERIFY(p.panel.calls().isEmpty());
   QVERIFY(p.panel.window->isVisible());
+}
+
+// The dialog with no main window behind it: the number check and the
+// message function it was given are what it uses, and its show returns the
+// typed text on an accepted OK only.
+void PresetTest::dialogOnItsOwn_data() {
+  QTest::addColumn<bool>("passes");  // what the given check answers
+  QTest::addColumn<bool>("cancel");  // Cancel after OK
+  QTest::newRow("accepted") << true << false;
+  QTest::newRow("refused, then cancelled") << false << true;
+  QTest::newRow("cancelled") << true << true;
+}
+
+void PresetTest::dialogOnItsOwn() {
+  QFETCH(bool, passes);
+  QFETCH(bool, cancel);
+
+  QWidget panel;
+  panel.setFont(QFont(QStringLiteral("Sans"), 11));
+  QStringList checks;
+  QStringList messages;
+  dlgSetPosition dialog(
+      [&](QLineEdit& box, std::int32_t low, std::int32_t high) {
+        checks << QStringLiteral("%1 %2..%3").arg(box.text()).arg(low).arg(high);
+        return passes;
+      },
+      [&](const QString& text) { messages << text; }, panel);
+  QCOMPARE(dialog.font(), panel.font());
+
+  const auto watch = WhenModal<dlgSetPosition>([&](dlgSetPosition& shown) {
+    Dialog::txtNewPosition(shown)->setText("-42");
+    if (!cancel || !passes) Click(Dialog::OKButton(shown));
+    if (cancel) ByCancel(shown);
+  });
+  const std::optional<QString> typed = dialog.ShowModal();
+
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->leftOpen);
+  QCOMPARE(checks, (cancel && passes) ? QStringList{} : QStringList{"-42 -9999999..9999999"});
+  QCOMPARE(messages, passes ? QStringList{} : QStringList{kRefused});
+  QCOMPARE(typed.has_value(), !cancel);
+  if (typed) QCOMPARE(*typed, QStringLiteral("-42"));
+  QCOMPARE(Dialog::OK(dialog), !cancel);
 }
 
 QTEST_MAIN(PresetTest)

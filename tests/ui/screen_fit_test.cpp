@@ -15,13 +15,12 @@
 #include "ui/set_position_dialog.h"
 
 using kerrow::ui::dlgSetPosition;
+using Dialog = kerrow::ui::dlgSetPositionTestAccess;
 using kerrow::ui::FitOnScreen;
 using kerrow::ui::KerrowControl;
 using namespace kerrow::ui::testing;
 
 namespace {
-
-const std::string kStopped("\x00\x80", 2);
 
 // A screen's available area as the toolkit gives it at a scale factor:
 // physical pixels divided by the factor, to the nearest pixel.
@@ -154,7 +153,7 @@ void ScreenFitTest::dialogShownWhole() {
   auto watch = WhenModal<dlgSetPosition>([](dlgSetPosition& dialog) {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CheckShown(dialog, kDialogPlace, ExpectMoved());
-    QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog::CancelButton(dialog), Qt::LeftButton);
   });
   QTest::mouseClick(panel.control<QPushButton>("btnSetPosition"), Qt::LeftButton);
   QVERIFY(watch->acted);

@@ -69,7 +69,7 @@ void SelectionTest::reopen_data() {
     return Setup([board, pad](RecordingDriver& d) {
       d.addBoard(static_cast<std::int16_t>(board));
       d.addListener(static_cast<std::int16_t>(board), static_cast<std::int16_t>(pad));
-      QueueRefresh(d, std::string("\x00\x80", 2), "42");
+      QueueRefresh(d, kStopped, "42");
     });
   };
 
@@ -110,7 +110,7 @@ void SelectionTest::reopen() {
   QFETCH(int, hDevice);
 
   Panel panel;
-  ControllerAt7(panel.driver, std::string("\x00\x80", 2), "7");
+  ControllerAt7(panel.driver, kStopped, "7");
   panel.start();
   QCOMPARE(int(panel.window->hDevice()), 32);
   panel.driver.clearCalls();
@@ -157,10 +157,10 @@ void SelectionTest::axis() {
   QFETCH(QString, position);
 
   Panel panel;
-  if (device) ControllerAt7(panel.driver, std::string("\x00\x80", 2), "0");
+  if (device) ControllerAt7(panel.driver, kStopped, "0");
   panel.start();
   panel.driver.clearCalls();
-  QueueRefresh(panel.driver, std::string("\x40\x80", 2), "-3");
+  QueueRefresh(panel.driver, kOriginFound, "-3");
 
   panel.control<QComboBox>("cmbAxis")->setCurrentIndex(index);
 

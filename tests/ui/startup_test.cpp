@@ -53,13 +53,13 @@ void StartupTest::busAndDisplay_data() {
   const QStringList select = QStringList{"ibwrt(32,\"X1\\r\\n\")"} + RefreshCalls(32, "X1");
 
   QTest::newRow("controller at board 0, address 7")
-      << Setup([](RecordingDriver& d) { ControllerAt7(d, std::string("\x10\x80", 2), "-1500"); })
+      << Setup([](RecordingDriver& d) { ControllerAt7(d, kCwLimit, "-1500"); })
       << refused + OpenCalls(0, 7) + Probes(1, true) + select
       << QString::fromUtf8("ＣＷリミット検出") << QStringLiteral("-1500") << 32;
 
   QTest::newRow("controller answers the third probe") << Setup([](RecordingDriver& d) {
     d.addListener(0, 7, 2);
-    QueueRefresh(d, std::string("\x00\x80", 2), "250");
+    QueueRefresh(d, kStopped, "250");
   }) << refused + OpenCalls(0, 7) + Probes(3, true) + select
                                                       << QString::fromUtf8("停止")
                                                       << QStringLiteral("250") << 32;
@@ -95,7 +95,7 @@ void StartupTest::busAndDisplay() {
 void StartupTest::controlsAfterStartup_data() {
   QTest::addColumn<Setup>("setup");
   QTest::newRow("controller at 7")
-      << Setup([](RecordingDriver& d) { ControllerAt7(d, std::string("\x00\x80", 2), "0"); });
+      << Setup([](RecordingDriver& d) { ControllerAt7(d, kStopped, "0"); });
   QTest::newRow("nothing at 7") << Setup([](RecordingDriver&) {});
   QTest::newRow("no board") << Setup([](RecordingDriver& d) { d.removeBoard(0); });
 }

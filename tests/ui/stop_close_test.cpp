@@ -26,8 +26,6 @@ Q_DECLARE_METATYPE(Closing)
 
 namespace {
 
-const std::string kStopped("\x00\x80", 2);
-
 // The ways a window is asked to close: by the program, by the close box of
 // the title bar (through the window system), and at the end of a session.
 void CloseByProgram(KerrowControl& window) { window.close(); }
@@ -84,7 +82,7 @@ void StopCloseTest::stop() {
   if (device) ControllerAt7(panel.driver, kStopped, "0");
   KerrowControl& window = panel.start();
   panel.driver.clearCalls();
-  QueueRefresh(panel.driver, std::string("\x08\x80", 2), "-20");
+  QueueRefresh(panel.driver, kCcwLimit, "-20");
   // As in a move: the flags set, the timer ticking.
   auto* timer = window.findChild<RefreshTimer*>("Timer1");
   timer->setInterval(50);
@@ -325,7 +323,7 @@ void StopCloseTest::timerTicksRefresh() {
   ControllerAt7(panel.driver, kStopped, "0");
   KerrowControl& window = panel.start();
   panel.driver.clearCalls();
-  QueueRefresh(panel.driver, std::string("\x80\x80", 2), "77");
+  QueueRefresh(panel.driver, kInMotion, "77");
   auto* timer = window.findChild<RefreshTimer*>("Timer1");
 
   // Enabled with interval 0: silent.
