@@ -12,6 +12,7 @@ display at all.
 """
 
 import os
+import select
 import subprocess
 import sys
 import time
@@ -105,6 +106,11 @@ def minimise_and_see_it_back(session, window, what):
                            env=session.base_environment(), stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
     try:
+        # Its first line, the state as it stands, comes once it is
+        # connected; a moment more for it to listen for changes.
+        ready, _, _ = select.select([spy.stdout], [], [], 10)
+        expect(bool(ready), "xprop -spy printed nothing within 10 s")
+        first = spy.stdout.readline().decode(errors="replace")
         time.sleep(0.2)
         session.xdotool("windowminimize", hex(window))
         time.sleep(0.3)
@@ -114,7 +120,12 @@ def minimise_and_see_it_back(session, window, what):
     finally:
         spy.terminate()
         states = spy.communicate(timeout=5)[0].decode(errors="replace")
-    minimised = "window state: Iconic" in states
+    # The spy reads the property when told of a change, so a window that
+    # came back at once may be read as Normal twice; two changes after the
+    # first reading are the minimise and the return all the same.
+    seen = first + states
+    changes = seen.count("window state:") - 1
+    minimised = "window state: Iconic" in seen or changes >= 2
     e2e.trace(f"{session.desktop} {'minimised' if minimised else 'did not minimise'} {what}")
     return minimised
 
