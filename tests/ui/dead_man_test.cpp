@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
@@ -75,6 +76,7 @@ class DeadManTest : public QObject {
   void holdEnds_data();
   void holdEnds();
   void holdSurvivesFocusChange();
+  void refusedPressWithTheRealMessageBox();
   void nothingHeldSendsNothing_data();
   void nothingHeldSendsNothing();
   void waitGoesOnWhenMinimised();
@@ -158,6 +160,30 @@ void DeadManTest::holdSurvivesFocusChange() {
   QVERIFY(m.timer().isTicking());
   m.release(0, Qt::LeftButton);
   QCOMPARE(m.panel.calls(), kStop);
+}
+
+void DeadManTest::refusedPressWithTheRealMessageBox() {
+  // A press whose drive speed is refused shows its message box, which takes
+  // the pointer: the hold ends then and Stop runs once, while the message is
+  // up; the release, if it still reaches the button, sends nothing more.
+  MotionPanel m;
+  QVERIFY(m.start(Continuous));
+  m.panel.showRealMessages();
+  m.box("txtSpeed")->setText("0");
+  QueueRefreshes(m.panel.driver, 1);
+  QStringList whileShown;
+  const auto watch = WhenModal<QMessageBox>([&](QMessageBox& box) {
+    whileShown = m.panel.calls();
+    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  m.press(0, Qt::LeftButton);
+  QVERIFY(watch->acted);
+  QVERIFY(!watch->timedOut);
+  QCOMPARE(whileShown, QStringList{kPoll} + kStop);
+  QCOMPARE(m.panel.calls(), QStringList{kPoll} + kStop);
+  m.panel.driver.clearCalls();
+  QTest::mouseRelease(&m.moveButton(0), Qt::LeftButton);
+  QCOMPARE(m.panel.calls(), QStringList{});
 }
 
 void DeadManTest::nothingHeldSendsNothing_data() {
