@@ -270,6 +270,10 @@ IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
     const Clock::Duration now = clock_.now();
     if (deadline && now >= *deadline) return static_cast<IbStatus>(s | sta::TIMO);
     std::optional<Clock::Duration> wake = controller_.nextEventTime();
+    // Working out the next event settles the motions at a later reading of
+    // the clock than `now`: one of them may have ended in between.
+    s = current();
+    if (s & wanted) return s;
     if (deadline) wake = wake ? std::min(*wake, *deadline) : *deadline;
     // Nothing can change any more: a real driver would block for good.
     if (!wake) return fail(err::EABO);

@@ -3,16 +3,25 @@
 namespace kerrow::ui {
 
 QStringList PanelFontFamilies() {
-  return {
-      // TrueType faces first: the panel opens and shapes them in less time
-      // and memory than a large OpenType (CFF) collection.
-      QStringLiteral("IPAGothic"),          QStringLiteral("TakaoGothic"),
-      QStringLiteral("IPAexGothic"),        QStringLiteral("VL Gothic"),
-      QStringLiteral("Noto Sans CJK JP"),   QStringLiteral("Noto Sans JP"),
-      QStringLiteral("Source Han Sans JP"), QStringLiteral("MS UI Gothic"),
-      QStringLiteral("Meiryo UI"),          QStringLiteral("Yu Gothic UI"),
-      QStringLiteral("Hiragino Sans"),
-  };
+  QStringList families;
+#ifdef Q_OS_WIN
+  // The Japanese user-interface faces that Windows itself ships, the newest
+  // first.
+  families << QStringLiteral("Yu Gothic UI") << QStringLiteral("Meiryo UI")
+           << QStringLiteral("MS UI Gothic");
+#endif
+  // TrueType faces first: the panel opens and shapes them in less time and
+  // memory than a large OpenType (CFF) collection.
+  families << QStringLiteral("IPAGothic") << QStringLiteral("TakaoGothic")
+           << QStringLiteral("IPAexGothic") << QStringLiteral("VL Gothic")
+           << QStringLiteral("Noto Sans CJK JP") << QStringLiteral("Noto Sans JP")
+           << QStringLiteral("Source Han Sans JP");
+#ifndef Q_OS_WIN
+  families << QStringLiteral("MS UI Gothic") << QStringLiteral("Meiryo UI")
+           << QStringLiteral("Yu Gothic UI");
+#endif
+  families << QStringLiteral("Hiragino Sans");
+  return families;
 }
 
 QFont PanelFont(int pixelSize) {

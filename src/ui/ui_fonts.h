@@ -11,11 +11,12 @@ namespace kerrow::ui {
 inline constexpr int kLargestFontPixels = 12;
 inline constexpr int kSmallestFontPixels = 8;
 
-// Japanese user-interface families, most wanted first: the TrueType gothic
-// faces of Debian (fonts-ipafont-gothic, fonts-takao-gothic,
-// fonts-ipaexfont-gothic, fonts-vlgothic), Noto Sans CJK JP
-// (fonts-noto-cjk) and its other packagings, then the usual faces of Windows
-// and macOS. The toolkit takes missing glyphs from the next family.
+// Japanese user-interface families, most wanted first: on Windows the faces
+// Windows ships (Yu Gothic UI, Meiryo UI, MS UI Gothic); then the TrueType
+// gothic faces of Debian (fonts-ipafont-gothic, fonts-takao-gothic,
+// fonts-ipaexfont-gothic, fonts-vlgothic), Noto Sans CJK JP (fonts-noto-cjk)
+// and its other packagings, then elsewhere the usual faces of Windows and
+// macOS. The toolkit takes missing glyphs from the next family.
 QStringList PanelFontFamilies();
 
 QFont PanelFont(int pixelSize);

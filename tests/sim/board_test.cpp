@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "bus_fixture.h"
@@ -338,6 +339,48 @@ TEST_F(Board, WaitWithTimeoutGivesUpAfterTheBoardsTimeout) {
   EXPECT_FALSE(s & sta::SRQI);
   EXPECT_FALSE(hasError(s));
   EXPECT_EQ(clock.now(), std::chrono::seconds(3));
+}
+
+// Time that moves on by a fixed step at every reading, as real time moves on
+// between any two readings: the end of a motion may fall between them.
+class TickingClock final : public Clock {
+ public:
+  explicit TickingClock(Duration step) : step_(step) {}
+  Duration now() const override { return now_ += step_; }
+  void sleepFor(Duration d) override {
+    if (d > Duration::zero()) now_ += d;
+  }
+
+ private:
+  Duration step_;
+  mutable Duration now_{0};
+};
+
+// A one-pulse move ends within microseconds, possibly while the wait works
+// out when the next motion event is due. Swept over the clock's step, the end
+// falls between every two readings of the clock once.
+TEST(BoardOnRealTime, WaitReturnsWhenTheMoveEndsBetweenTwoReadingsOfTheClock) {
+  const std::string line = "X1L9999R0F240000P1UG\r\n";
+  for (const int mask : {sta::SRQI | sta::TIMO, int{sta::SRQI}}) {
+    for (int step = 1; step <= 150; ++step) {
+      SCOPED_TRACE("mask " + std::to_string(mask) + ", clock step " + std::to_string(step) + " us");
+      TickingClock clock{Clock::Duration(step)};
+      SimulatedBoard board{clock};
+      board.ibconfig(0, kerrow::link::IbcAUTOPOLL, 0);
+      std::int16_t handle = 0;
+      ASSERT_FALSE(hasError(board.ibdev(0, 7, 0, 11, 1, kPanelEos, handle)));
+      ASSERT_FALSE(hasError(board.ibwrt(handle, reinterpret_cast<const std::uint8_t*>(line.data()),
+                                        static_cast<std::int32_t>(line.size()))));
+      const Clock::Duration sent = clock.now();
+      const IbStatus s = board.ibwait(0, static_cast<std::int16_t>(mask));
+      EXPECT_FALSE(hasError(s)) << "iberr " << board.iberr();
+      EXPECT_TRUE(s & sta::SRQI);
+      EXPECT_FALSE(s & sta::TIMO);
+      // Not the board's 3-second time-out.
+      EXPECT_LT((clock.now() - sent).count(), 100000) << "microseconds waited";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(Board, WaitThatCouldNeverEndFailsInsteadOfHanging) {

@@ -1,5 +1,6 @@
-// kerrow-control's loader, pointed at the simulator's libgpib.so.0 through
-// LD_LIBRARY_PATH, talking to the simulated controller.
+// kerrow-control's loader finding the simulator as the system's library
+// (libgpib.so.0 through LD_LIBRARY_PATH; ni4882.dll in the program's folder)
+// and talking to the simulated controller.
 
 #include "link/system/system_driver.h"
 
@@ -23,7 +24,8 @@ std::string Bytes(const std::uint8_t* p, std::int32_t n) {
 TEST(SystemLoaderOnSimulator, OpensAndTalksToTheController) {
   std::ostringstream log;
   auto driver = kerrow::link::LoadSystemDriver(log);
-  ASSERT_TRUE(driver) << log.str();
+  // The loader always returns a driver; only its silence says it found one.
+  ASSERT_EQ(log.str(), "");
 
   driver->ibconfig(0, kerrow::link::IbcAUTOPOLL, 0);
   std::int16_t refused = 0;

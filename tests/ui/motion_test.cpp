@@ -788,6 +788,7 @@ void MotionTest::realMessageBox() {
   QMessageBox::Icon icon = QMessageBox::Critical;
   bool modal = false;
   bool owned = true;
+  bool activeBeforeTheClick = false;
   const auto watch = WhenModal<QMessageBox>([&](QMessageBox& box) {
     title = box.windowTitle();
     text = box.text();
@@ -796,6 +797,12 @@ void MotionTest::realMessageBox() {
     icon = box.icon();
     modal = box.windowModality() == Qt::ApplicationModal;
     owned = box.parentWidget() != nullptr;
+    // A person clicks the box once it is up and active. On a window system
+    // that reports activation later (Windows) a click at once would reach
+    // the box while the toolkit still has the panel active, and move the
+    // focus away from the step box by mouse, which drops its selection.
+    activeBeforeTheClick =
+        QTest::qWaitFor([&box] { return QApplication::activeWindow() == &box; }, 5000);
     QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
   });
   m.release(0, Qt::LeftButton);
@@ -803,6 +810,7 @@ void MotionTest::realMessageBox() {
   QVERIFY(watch->acted);
   QVERIFY(!watch->timedOut);
   QVERIFY(!watch->leftOpen);
+  QVERIFY(activeBeforeTheClick);
   QCOMPARE(title, QString::fromUtf8("Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ"));
   QCOMPARE(title, KerrowControl::MessageTitle());
   QCOMPARE(text, QString::fromUtf8("移動量が不正です"));

@@ -10,8 +10,9 @@ std::string NoDriverAdvice() {
   return "Debian has no GPIB driver package: linux-gpib is built from its sources, NI-488.2 "
          "comes with its own installer. To try the panel without hardware, run "
          "kerrow-control-sim (the built-in simulated controller), or kerrow-control on the "
-         "simulator's library, from the top of a build tree: "
-         "LD_LIBRARY_PATH=build/sim-driver build/src/app/kerrow-control";
+         "simulator's library: kerrow-control-on-sim where the package is installed, or, "
+         "from the top of a build tree, LD_LIBRARY_PATH=build/sim-driver "
+         "build/src/app/kerrow-control";
 #endif
 }
 

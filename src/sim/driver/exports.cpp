@@ -1,8 +1,8 @@
-// The simulator as a drop-in NI-488.2 driver library (libgpib.so.0): one
-// simulated board 0 with the Kerrow controller at address 7, on the real
-// clock, shared by the whole process. The calls are serialised by one lock,
-// as a real bus serialises them; a read that waits for its time-out holds the
-// bus for that long.
+// The simulator as a drop-in NI-488.2 driver library (libgpib.so.0 on
+// Linux, ni4882.dll on Windows): one simulated board 0 with the Kerrow
+// controller at address 7, on the real clock, shared by the whole process.
+// The calls are serialised by one lock, as a real bus serialises them; a read
+// that waits for its time-out holds the bus for that long.
 
 #include "sim/driver/gpib_c_api.h"
 
@@ -10,11 +10,18 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "sim/clock.h"
 #include "sim/simulated_board.h"
 
+// The process-wide results: exported globals in linux-gpib's library, read
+// through Ibsta(), Iberr() and Ibcnt() in ni4882.dll.
+#ifdef _WIN32
+namespace {
+#else
 extern "C" {
+#endif
 volatile int ibsta = 0;
 volatile int iberr = 0;
 volatile int ibcnt = 0;
@@ -51,17 +58,20 @@ void publish(int status, int error, long count) {
   ibcnt = static_cast<int>(count);
 }
 
+// The status word as the library's type returns it.
+kerrow_sim_status asReturned(int status) { return static_cast<kerrow_sim_status>(status); }
+
 // Results of a call the board answered.
-int finish(const kerrow::sim::SimulatedBoard& board, IbStatus status) {
+kerrow_sim_status finish(const kerrow::sim::SimulatedBoard& board, IbStatus status) {
   publish(status, board.iberr(), board.ibcnt());
-  return status;
+  return asReturned(status);
 }
 
 // A call refused before it reached the board (an argument no 16-bit board
 // call can carry); the counts stay as they were.
-int refuse(int error) {
+kerrow_sim_status refuse(int error) {
   publish(sta::ERR, error, threadIbcntl);
-  return sta::ERR;
+  return asReturned(sta::ERR);
 }
 
 bool fits16(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
@@ -76,11 +86,26 @@ bool bits16(int v, std::int16_t& out) {
 
 std::int16_t to16(int v) { return static_cast<std::int16_t>(v); }
 
+// A byte count the board can take, which is 32-bit: linux-gpib's long may be
+// negative, ni4882.dll's size_t may be beyond 4 GiB.
+template <class Count>
+bool isNegative(Count count) {
+  if constexpr (std::is_signed_v<Count>) {
+    return count < 0;
+  } else {
+    return false;
+  }
+}
+
+bool beyond32(kerrow_sim_count count) {
+  return static_cast<std::uintmax_t>(count) > static_cast<std::uintmax_t>(INT32_MAX);
+}
+
 }  // namespace
 
 extern "C" {
 
-int ibdev(int board_index, int pad, int sad, int timo, int send_eoi, int eosmode) {
+int KERROW_SIM_CALL ibdev(int board_index, int pad, int sad, int timo, int send_eoi, int eosmode) {
   std::int16_t eos = 0;
   if (!fits16(board_index)) {
     refuse(err::EDVR);
@@ -99,7 +124,7 @@ int ibdev(int board_index, int pad, int sad, int timo, int send_eoi, int eosmode
   return kerrow::link::hasError(s) ? -1 : handle;
 }
 
-int ibconfig(int ud, int option, int value) {
+kerrow_sim_status KERROW_SIM_CALL ibconfig(int ud, int option, int value) {
   if (!fits16(ud)) return refuse(err::EHDL);
   if (!fits16(option) || !fits16(value)) return refuse(err::EARG);
   Driver& d = driver();
@@ -107,7 +132,7 @@ int ibconfig(int ud, int option, int value) {
   return finish(d.board, d.board.ibconfig(to16(ud), to16(option), to16(value)));
 }
 
-int ibln(int ud, int pad, int sad, short* found_listener) {
+kerrow_sim_status KERROW_SIM_CALL ibln(int ud, int pad, int sad, short* found_listener) {
   if (!fits16(ud)) return refuse(err::EHDL);
   if (!fits16(pad) || !fits16(sad) || found_listener == nullptr) return refuse(err::EARG);
   Driver& d = driver();
@@ -118,34 +143,34 @@ int ibln(int ud, int pad, int sad, short* found_listener) {
   return finish(d.board, s);
 }
 
-int ibonl(int ud, int onl) {
+kerrow_sim_status KERROW_SIM_CALL ibonl(int ud, int onl) {
   if (!fits16(ud)) return refuse(err::EHDL);
   Driver& d = driver();
   std::lock_guard<std::mutex> guard(d.lock);
   return finish(d.board, d.board.ibonl(to16(ud), onl != 0 ? 1 : 0));
 }
 
-int ibwrt(int ud, const void* buf, long count) {
+kerrow_sim_status KERROW_SIM_CALL ibwrt(int ud, const void* buf, kerrow_sim_count count) {
   if (!fits16(ud)) return refuse(err::EHDL);
   // A command line is a few bytes; a write beyond 2 GiB is not worth a loop.
-  if (count < 0 || count > INT32_MAX) return refuse(err::EARG);
+  if (isNegative(count) || beyond32(count)) return refuse(err::EARG);
   Driver& d = driver();
   std::lock_guard<std::mutex> guard(d.lock);
   return finish(d.board, d.board.ibwrt(to16(ud), static_cast<const std::uint8_t*>(buf),
                                        static_cast<std::int32_t>(count)));
 }
 
-int ibrd(int ud, void* buf, long count) {
+kerrow_sim_status KERROW_SIM_CALL ibrd(int ud, void* buf, kerrow_sim_count count) {
   if (!fits16(ud)) return refuse(err::EHDL);
-  if (count < 0) return refuse(err::EARG);
+  if (isNegative(count)) return refuse(err::EARG);
   // Replies are short; asking for more than 2 GiB simply reads up to that.
-  const auto n = static_cast<std::int32_t>(count > INT32_MAX ? INT32_MAX : count);
+  const auto n = beyond32(count) ? INT32_MAX : static_cast<std::int32_t>(count);
   Driver& d = driver();
   std::lock_guard<std::mutex> guard(d.lock);
   return finish(d.board, d.board.ibrd(to16(ud), static_cast<std::uint8_t*>(buf), n));
 }
 
-int ibrsp(int ud, char* spr) {
+kerrow_sim_status KERROW_SIM_CALL ibrsp(int ud, char* spr) {
   if (!fits16(ud)) return refuse(err::EHDL);
   if (spr == nullptr) return refuse(err::EARG);
   Driver& d = driver();
@@ -156,7 +181,7 @@ int ibrsp(int ud, char* spr) {
   return finish(d.board, s);
 }
 
-int ibwait(int ud, int mask) {
+kerrow_sim_status KERROW_SIM_CALL ibwait(int ud, int mask) {
   std::int16_t bits = 0;
   if (!fits16(ud)) return refuse(err::EHDL);
   if (!bits16(mask, bits)) return refuse(err::EARG);
@@ -165,9 +190,17 @@ int ibwait(int ud, int mask) {
   return finish(d.board, d.board.ibwait(to16(ud), bits));
 }
 
-int ThreadIbsta(void) { return threadIbsta; }
-int ThreadIberr(void) { return threadIberr; }
+kerrow_sim_status KERROW_SIM_CALL ThreadIbsta(void) { return asReturned(threadIbsta); }
+kerrow_sim_status KERROW_SIM_CALL ThreadIberr(void) { return asReturned(threadIberr); }
+#ifdef _WIN32
+// ni4882.dll's count is the full (unsigned long) count.
+unsigned long KERROW_SIM_CALL ThreadIbcnt(void) { return static_cast<unsigned long>(threadIbcntl); }
+unsigned long KERROW_SIM_CALL Ibsta(void) { return static_cast<unsigned long>(ibsta); }
+unsigned long KERROW_SIM_CALL Iberr(void) { return static_cast<unsigned long>(iberr); }
+unsigned long KERROW_SIM_CALL Ibcnt(void) { return static_cast<unsigned long>(ibcntl); }
+#else
 int ThreadIbcnt(void) { return static_cast<int>(threadIbcntl); }
 long ThreadIbcntl(void) { return threadIbcntl; }
+#endif
 
 }  // extern "C"

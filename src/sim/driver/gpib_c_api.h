@@ -1,37 +1,71 @@
-/* The NI-488.2 C calls that the simulated driver library exports, with
- * linux-gpib's C signatures, so that a program built for linux-gpib's
- * libgpib.so.0 runs on the simulator unchanged. Every call but ibdev returns
- * the new status word; ibdev returns a descriptor, or -1 when refused. */
+/* The NI-488.2 C calls that the simulated driver library exports, so that a
+ * program built for the system's library runs on the simulator unchanged.
+ *
+ * On Linux the library is libgpib.so.0 with linux-gpib's C signatures: int
+ * status, long counts, the default calling convention, and the process-wide
+ * results as the globals ibsta, iberr, ibcnt and ibcntl.
+ *
+ * On Windows it is ni4882.dll with that library's signatures: unsigned long
+ * status, size_t counts, __stdcall on 32-bit Windows (x64 has one calling
+ * convention), exported under the plain names, and the process-wide results
+ * through the functions Ibsta(), Iberr() and Ibcnt().
+ *
+ * Every call but ibdev returns the new status word; ibdev returns a
+ * descriptor, or -1 when refused. */
 #ifndef KERROW_SIM_DRIVER_GPIB_C_API_H
 #define KERROW_SIM_DRIVER_GPIB_C_API_H
 
+#include <stddef.h>
+
 #include "kerrow_sim_driver_export.h"
+
+#ifdef _WIN32
+#define KERROW_SIM_CALL __stdcall
+typedef unsigned long kerrow_sim_status;
+typedef size_t kerrow_sim_count;
+#else
+#define KERROW_SIM_CALL
+typedef int kerrow_sim_status;
+typedef long kerrow_sim_count;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-KERROW_SIM_DRIVER_EXPORT int ibdev(int board_index, int pad, int sad, int timo, int send_eoi,
-                                   int eosmode);
-KERROW_SIM_DRIVER_EXPORT int ibconfig(int ud, int option, int value);
-KERROW_SIM_DRIVER_EXPORT int ibln(int ud, int pad, int sad, short* found_listener);
-KERROW_SIM_DRIVER_EXPORT int ibonl(int ud, int onl);
-KERROW_SIM_DRIVER_EXPORT int ibwrt(int ud, const void* buf, long count);
-KERROW_SIM_DRIVER_EXPORT int ibrd(int ud, void* buf, long count);
-KERROW_SIM_DRIVER_EXPORT int ibrsp(int ud, char* spr);
-KERROW_SIM_DRIVER_EXPORT int ibwait(int ud, int mask);
+KERROW_SIM_DRIVER_EXPORT int KERROW_SIM_CALL ibdev(int board_index, int pad, int sad, int timo,
+                                                   int send_eoi, int eosmode);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibconfig(int ud, int option, int value);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibln(int ud, int pad, int sad,
+                                                                short* found_listener);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibonl(int ud, int onl);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibwrt(int ud, const void* buf,
+                                                                 kerrow_sim_count count);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrd(int ud, void* buf,
+                                                                kerrow_sim_count count);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrsp(int ud, char* spr);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibwait(int ud, int mask);
 
-/* The calling thread's results of its last call. */
-KERROW_SIM_DRIVER_EXPORT int ThreadIbsta(void);
-KERROW_SIM_DRIVER_EXPORT int ThreadIberr(void);
-KERROW_SIM_DRIVER_EXPORT int ThreadIbcnt(void);
+/* The calling thread's results of its last call. (ni4882.dll has no
+ * ThreadIbcntl: ThreadIbcnt is its full count.) */
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbsta(void);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIberr(void);
+KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbcnt(void);
+#ifndef _WIN32
 KERROW_SIM_DRIVER_EXPORT long ThreadIbcntl(void);
+#endif
 
 /* The same for the process: the results of the last call of any thread. */
+#ifdef _WIN32
+KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibsta(void);
+KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Iberr(void);
+KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibcnt(void);
+#else
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibsta;
 extern KERROW_SIM_DRIVER_EXPORT volatile int iberr;
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibcnt;
 extern KERROW_SIM_DRIVER_EXPORT volatile long ibcntl;
+#endif
 
 #ifdef __cplusplus
 }

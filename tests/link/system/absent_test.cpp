@@ -53,15 +53,16 @@ TEST_F(AbsentDriver, OneDiagnosticLineNamesEveryFileTried) {
   EXPECT_LT(line.find("libni4882.so"), line.find("libgpibapi.so"));
 }
 
-// After the files, what to do next: where a driver comes from, and the two
-// ways to try the panel without one, with the exact command for a build
-// tree.
+// After the files, what to do next: where a driver comes from, and the ways
+// to try the panel without one: the simulator program, the installed
+// launcher, and the exact command for a build tree.
 TEST_F(AbsentDriver, TheLineSaysWhatToDoNext) {
   const std::string line = diagnostics_.str();
   const std::size_t files = line.find("libgpibapi.so (");
   for (const char* part :
        {"Debian has no GPIB driver package", "linux-gpib is built from its sources",
         "NI-488.2 comes with its own installer", "kerrow-control-sim",
+        "kerrow-control-on-sim where the package is installed",
         "LD_LIBRARY_PATH=build/sim-driver build/src/app/kerrow-control"}) {
     const std::size_t at = line.find(part);
     EXPECT_NE(at, std::string::npos) << part << " missing from: " << line;

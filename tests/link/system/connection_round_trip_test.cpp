@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_library.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
 #include "link/sleeper.h"
 #include "link/system/system_driver.h"
 #include "link/wait_events.h"
+#include "loaded_fake.h"
 
 namespace kerrow::link {
 namespace {
@@ -37,18 +37,14 @@ class Window : public WaitEvents {
   int passes = 0;
 };
 
-class ConnectionRoundTrip : public ::testing::Test {
+class ConnectionRoundTrip : public testing::LoadedFake {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fake_.IsFake()) << "the fake libgpib.so.0 is not on LD_LIBRARY_PATH";
-    fake_.Reset();
-    driver_ = LoadSystemDriver(diagnostics_);
+    LoadedFake::SetUp();
+    if (HasFatalFailure()) return;
     connection_ = std::make_unique<Connection>(*driver_, sleeper_);
   }
 
-  testing::FakeLibrary fake_;
-  std::ostringstream diagnostics_;
-  std::unique_ptr<GpibDriver> driver_;
   NoSleep sleeper_;
   std::unique_ptr<Connection> connection_;
 };

@@ -12,9 +12,9 @@ bool Resolve(const SharedLibrary& library, const char* name, Entry& entry) {
 
 }  // namespace
 
-FakeLibrary::FakeLibrary() {
+FakeLibrary::FakeLibrary(const char* fileName) {
   std::string error;
-  library_ = SharedLibrary::Open("libgpib.so.0", error);
+  library_ = SharedLibrary::Open(fileName, error);
   const bool complete = Resolve(library_, "fake_gpib_log", log_) &&
                         Resolve(library_, "fake_gpib_written", written_) &&
                         Resolve(library_, "fake_gpib_reset", reset_) &&

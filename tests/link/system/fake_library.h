@@ -1,7 +1,8 @@
 #pragma once
-// The tests' handle on the fake libgpib.so.0 that the system driver loaded:
-// the same file, opened once more through the same loader, so its log and
-// its steering functions are those of the driver's copy.
+// The tests' handle on the fake library that the system driver loaded
+// (libgpib.so.0, or on Windows ni4882.dll or gpib-32.dll): the same file,
+// opened once more through the same loader, so its log and its steering
+// functions are those of the driver's copy.
 
 #include <string>
 
@@ -11,9 +12,9 @@ namespace kerrow::link::testing {
 
 class FakeLibrary {
  public:
-  // Opens libgpib.so.0 from the search path; IsFake() is false when that is
+  // Opens `fileName` from the search path; IsFake() is false when that is
   // not one of the test fakes (or nothing loads).
-  FakeLibrary();
+  explicit FakeLibrary(const char* fileName = "libgpib.so.0");
 
   bool IsFake() const { return log_ != nullptr; }
 

@@ -8,25 +8,18 @@
 #include <sstream>
 #include <string>
 
-#include "fake_library.h"
 #include "link/gpib_driver.h"
 #include "link/system/shared_library.h"
 #include "link/system/system_driver.h"
+#include "loaded_fake.h"
 
 namespace kerrow::link {
 namespace {
 
 constexpr std::int16_t kEos = 0x140A;
 
-class LoadedDriver : public ::testing::Test {
+class LoadedDriver : public testing::LoadedFake {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fake_.IsFake()) << "the fake libgpib.so.0 is not on LD_LIBRARY_PATH";
-    fake_.Reset();
-    driver_ = LoadSystemDriver(diagnostics_);
-    ASSERT_NE(driver_, nullptr);
-  }
-
   // Opens board 0, address 7 as the panel does and forgets the calls so far.
   std::int16_t OpenController() {
     std::int16_t handle = 0;
@@ -34,10 +27,6 @@ class LoadedDriver : public ::testing::Test {
     fake_.ClearLog();
     return handle;
   }
-
-  testing::FakeLibrary fake_;
-  std::ostringstream diagnostics_;
-  std::unique_ptr<GpibDriver> driver_;
 };
 
 TEST_F(LoadedDriver, LoadsWithoutDiagnostics) {

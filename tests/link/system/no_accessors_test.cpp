@@ -8,27 +8,15 @@
 #include <sstream>
 #include <string>
 
-#include "fake_library.h"
 #include "link/gpib_driver.h"
 #include "link/system/system_driver.h"
+#include "loaded_fake.h"
 
 namespace kerrow::link {
 namespace {
 
-class NoAccessors : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fake_.IsFake())
-        << "the fake libgpib.so.0 without accessors is not on LD_LIBRARY_PATH";
-    fake_.Reset();
-    driver_ = LoadSystemDriver(diagnostics_);
-    ASSERT_NE(driver_, nullptr);
-  }
-
-  testing::FakeLibrary fake_;
-  std::ostringstream diagnostics_;
-  std::unique_ptr<GpibDriver> driver_;
-};
+// Over the fake without the thread accessors.
+using NoAccessors = testing::LoadedFake;
 
 TEST_F(NoAccessors, LoadsSilently) { EXPECT_EQ(diagnostics_.str(), ""); }
 
