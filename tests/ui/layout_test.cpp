@@ -83,14 +83,29 @@ void LayoutTest::controls_data() {
     QTest::newRow(name) << QString(kind) << QString(frame) << QString::fromUtf8(caption) << place
                         << QString::fromUtf8(spoken != nullptr ? spoken : caption);
   };
+  // A drop-down list: the toolkit reads its shown entry as its name on Unix
+  // desktops (where the label comes through the labelled-by relation), and
+  // the name it was given, its label's caption, elsewhere.
+  const auto list = [](const char* shown, const char* label) {
+#ifdef Q_OS_UNIX
+    Q_UNUSED(label);
+    return shown;
+#else
+    Q_UNUSED(shown);
+    return label;
+#endif
+  };
   const char* w = "KerrowControl";
   row("Frame1", "QGroupBox", w, "ｺﾝﾄﾛｰﾗ設定", Twips(120, 120, 2895, 1695));
   row("Label1", "QLabel", "Frame1", "GPIBﾎﾞｰﾄﾞ番号：", Twips(120, 240, 1335, 255));
-  row("cmbBoardNumber", "QComboBox", "Frame1", "0", Twips(1440, 240, 1335, 300));
+  row("cmbBoardNumber", "QComboBox", "Frame1", "0", Twips(1440, 240, 1335, 300),
+      list("0", "GPIBﾎﾞｰﾄﾞ番号："));
   row("Label2", "QLabel", "Frame1", "GPIBｱﾄﾞﾚｽ：", Twips(120, 720, 975, 255));
-  row("cmbAddress", "QComboBox", "Frame1", "7", Twips(1440, 720, 1335, 300));
+  row("cmbAddress", "QComboBox", "Frame1", "7", Twips(1440, 720, 1335, 300),
+      list("7", "GPIBｱﾄﾞﾚｽ："));
   row("Label3", "QLabel", "Frame1", "駆動軸：", Twips(120, 1200, 855, 255));
-  row("cmbAxis", "QComboBox", "Frame1", "Axis1(X)", Twips(1440, 1200, 1335, 300));
+  row("cmbAxis", "QComboBox", "Frame1", "Axis1(X)", Twips(1440, 1200, 1335, 300),
+      list("Axis1(X)", "駆動軸："));
   row("Frame2", "QGroupBox", w, "駆動速度設定", Twips(120, 1920, 2895, 1575));
   row("Label4", "QLabel", "Frame2", "初速度(L)：", Twips(120, 360, 855, 255));
   row("txtLSpeed", "QLineEdit", "Frame2", "100", Twips(1320, 360, 1095, 270), "初速度(L)：");
@@ -106,7 +121,8 @@ void LayoutTest::controls_data() {
   row("txtStep", "QLineEdit", "Frame3", "100", Twips(1320, 600, 975, 270), "ｽﾃｯﾌﾟ移動");
   row("Label10", "QLabel", "Frame3", "ﾊﾟﾙｽ", Twips(2355, 720, 495, 255));
   row("optMoveStyle_2", "QRadioButton", "Frame3", "原点復帰", Twips(120, 960, 1215, 255));
-  row("cmbOrg", "QComboBox", "Frame3", "ORG 1", Twips(1320, 960, 1455, 300));
+  row("cmbOrg", "QComboBox", "Frame3", "ORG 1", Twips(1320, 960, 1455, 300),
+      list("ORG 1", "原点復帰"));
   row("btnClose", "QPushButton", w, "閉じる", Twips(5280, 240, 1335, 375));
   row("Label11", "QLabel", w, "ポジション：", Twips(3120, 3000, 975, 255));
   row("txtPosition", "QLineEdit", w, "", Twips(4200, 2880, 1095, 375), "ポジション：");
