@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "every_call_fails.h"
 #include "fake_library.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
@@ -298,25 +299,7 @@ TEST_P(RefusingScenario, OneDiagnosticLineAndNoLibraryKept) {
 }
 
 TEST_P(RefusingScenario, EveryCallIsADriverError) {
-  GpibDriver& d = *driver_;
-  std::int16_t handle = 99;
-  std::int16_t listener = 1;
-  std::uint8_t response = 0x12;
-  std::uint8_t storage[4] = {1, 2, 3, 4};
-  const std::uint8_t line[] = {'%', 'X', '1', '\r', '\n'};
-  EXPECT_EQ(d.ibconfig(0, IbcAUTOPOLL, 0), sta::ERR);
-  EXPECT_EQ(d.ibdev(0, 7, NO_SAD, T1s, 1, kOpenEos, handle), sta::ERR);
-  EXPECT_EQ(d.ibln(0, 7, NO_SAD, listener), sta::ERR);
-  EXPECT_EQ(d.ibwrt(16, line, 5), sta::ERR);
-  EXPECT_EQ(d.ibrd(16, storage, 4), sta::ERR);
-  EXPECT_EQ(d.ibrsp(16, response), sta::ERR);
-  EXPECT_EQ(d.ibwait(0, 0), sta::ERR);
-  EXPECT_EQ(d.ibonl(16, 0), sta::ERR);
-  EXPECT_EQ(d.iberr(), err::EDVR);
-  EXPECT_EQ(handle, -1);
-  EXPECT_EQ(listener, 0);
-  EXPECT_EQ(response, 0x12);
-  EXPECT_EQ(storage[0], 1);
+  testing::ExpectEveryCallADriverError(*driver_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, RefusingScenario, ::testing::ValuesIn(kRefusing), ScenarioName);
