@@ -44,8 +44,8 @@
 #include "sim/command_parser.h"
 #include "sim/simulated_board.h"
 #include "sim/simulated_controller.h"
-#include "ui/kerrow_control.h"
-#include "ui/move_button.h"
+#include "ui/controls/move_button.h"
+#include "ui/window/kerrow_control.h"
 
 namespace {
 

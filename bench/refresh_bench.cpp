@@ -36,8 +36,8 @@
 #include <QtGlobal>
 #include <cstdio>
 
-#include "ui/kerrow_control.h"
-#include "ui/refresh_timer.h"
+#include "ui/controls/refresh_timer.h"
+#include "ui/window/kerrow_control.h"
 #endif
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
 #include "link/sleeper.h"
-#include "ui/kerrow_control.h"
+#include "ui/window/kerrow_control.h"
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>

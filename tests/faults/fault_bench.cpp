@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "support/status_replies.h"
-#include "ui/panel_fixture.h"
-#include "ui/refresh_timer.h"
+#include "ui/controls/refresh_timer.h"
+#include "ui/support/panel_fixture.h"
 
 namespace kerrow::faults {
 

@@ -23,7 +23,7 @@
 
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
-#include "ui/kerrow_control.h"
+#include "ui/window/kerrow_control.h"
 
 namespace kerrow::faults {
 

@@ -10,7 +10,7 @@
 
 #include "fault_bench.h"
 #include "link/connection.h"
-#include "ui/panel_fixture.h"
+#include "ui/support/panel_fixture.h"
 
 using kerrow::faults::Action;
 using kerrow::faults::Bench;

@@ -22,9 +22,9 @@
 #include "sim/clock.h"
 #include "sim/simulated_board.h"
 #include "support/fake_panel.h"
-#include "ui/kerrow_control.h"
-#include "ui/panel_fixture.h"
-#include "ui/refresh_timer.h"
+#include "ui/controls/refresh_timer.h"
+#include "ui/support/panel_fixture.h"
+#include "ui/window/kerrow_control.h"
 
 using kerrow::link::IbStatus;
 using kerrow::sim::ManualClock;

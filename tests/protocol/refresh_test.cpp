@@ -1,6 +1,6 @@
 // The refresh over the connection: the queries on the bus, the replies as
 // the driver delivers them, and what each reading says (the window's texts
-// for them are its own; tests/ui/status_texts_test.cpp).
+// for them are its own; tests/ui/controls/status_texts_test.cpp).
 
 #include "protocol/refresh.h"
 

@@ -1,0 +1,31 @@
+#include "ui/controls/pick_list.h"
+
+#include <QSignalBlocker>
+#include <QVariant>
+
+namespace kerrow::ui {
+
+PickList::PickList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  // The selection event must also come when the program sets the selected
+  // index, not only when the operator picks an entry: start-up relies on it.
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit Click(); });
+}
+
+void PickList::addEntry(const QString& text, int integer) {
+  // The toolkit selects the first entry of an empty list by itself; that is
+  // no choice of anyone's and must raise no selection event.
+  const QSignalBlocker quiet(this);
+  const int before = currentIndex();
+  addItem(text, QVariant(integer));
+  setCurrentIndex(before);
+}
+
+int PickList::selectedInteger(int whenNone) const {
+  if (currentIndex() < 0) return whenNone;
+  bool ok = false;
+  const int value = currentData().toInt(&ok);
+  return ok ? value : whenNone;
+}
+
+}  // namespace kerrow::ui

@@ -1,0 +1,188 @@
+#pragma once
+// ui/window/: the main window, KerrowControl, and its handlers, one file
+// per kind of operator action. It is where the parts meet: it builds its
+// controls from ui/controls/, shows itself and its preset dialog the
+// desktop's way (ui/desktop/, ui/preset/), keeps a held jog under the
+// dead-man rule of ui/hold/, checks typed numbers with ui/number_check/, and
+// reaches the controller through the link and the protocol, which know
+// nothing of it.
+//
+// KerrowControl: the panel's main window and its only permanent one.
+//
+// It holds every control the operator uses (built from the control
+// table, ui/controls/panel_controls.h), the refresh timer `Timer1`, the
+// connection to the controller (and with it `hDevice`) and the two flags
+// `bMoving` and `bStopRequest`. Constructing it runs the start-up, which opens the
+// controller at board 0, address 7, so the window is ready before it is
+// first shown. The program ends when it has closed.
+//
+// One class, its code in rooms of its own: start-up and the window on the
+// desktop (kerrow_control.cpp), the selections, Stop and closing
+// (kerrow_control_selections.cpp), the motion operations
+// (kerrow_control_motion.cpp), the position preset
+// (kerrow_control_preset.cpp), the number check
+// (kerrow_control_number_check.cpp), and what the link and the protocol reach
+// of the window and what it shows of their results, with its messages
+// (kerrow_control_adapters.cpp).
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "link/connection.h"
+#include "link/gpib_driver.h"
+#include "link/sleeper.h"
+#include "link/wait_events.h"
+#include "protocol/refresh.h"
+#include "ui/controls/panel_controls.h"
+#include "ui/desktop/message_shower.h"
+#include "ui/desktop/window_destroyed_watch.h"
+#include "ui/hold/hold_watch.h"
+#include "ui/hold/jog_hold.h"
+
+class QCloseEvent;
+class QLineEdit;
+class QShowEvent;
+
+namespace kerrow::ui {
+
+class KerrowControlTestAccess;
+
+class KerrowControl : public QWidget, public link::WaitEvents {
+  Q_OBJECT
+
+ public:
+  KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent = nullptr);
+  ~KerrowControl() override;
+
+  KerrowControl(const KerrowControl&) = delete;
+  KerrowControl& operator=(const KerrowControl&) = delete;
+
+  // Handle of the open controller, 0 while none is open.
+  std::int16_t hDevice() const { return connection_.hDevice(); }
+
+  // Enables or disables every control that could start another operation.
+  // No colour changes, whatever the move style.
+  void EnableControls(bool bEnable);
+
+  // The title of the program's message boxes.
+  static QString MessageTitle();
+
+  // Ends the program when it is asked to from outside (a signal, the end of
+  // the desktop session, the window destroyed by another program): a jog
+  // held or a motion awaited is stopped first, as Stop stops it, then the
+  // device goes offline and the event loop ends with `exitStatus`. Closing
+  // is not asked for, so a wait under way cannot refuse it. Runs once.
+  void EndProgram(int exitStatus);
+  // The last thing to do when the program ends before the window could (the
+  // toolkit exits at once when it loses its display): the stop command when
+  // a jog is held or a motion awaited, then the device offline. Uses the
+  // link alone, no control: it runs from an exit-time hook.
+  void StopBeforeExit();
+
+  // True when the text of ctlText is one whole number from lLow to lHigh
+  // (both included). Otherwise the box gets the focus, where it can take
+  // it, with its whole text selected, and the result is False; nothing is
+  // shown.
+  bool NumberCheck(QLineEdit& ctlText, std::int32_t lLow, std::int32_t lHigh);
+
+  // Replaces the message box (by a recorder, in tests); an empty shower
+  // brings the real message box back.
+  void setMessageShower(MessageShower shower);
+
+  // link::WaitEvents: what runs nested in the end-of-motion wait.
+  void ProcessPendingEvents() override;
+  bool StopRequested() const override { return bStopRequest; }
+
+ signals:
+  // The window has closed; the program is asked to end.
+  void unloaded();
+
+ protected:
+  // The closing check, whichever way the window is asked to close. A jog
+  // held then ends with Stop before the device goes offline.
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // A minimised panel comes back at once.
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // ---- start-up (kerrow_control.cpp)
+  void ConnectHandlers();
+  void Form_Load();
+
+  // ---- selections, Stop and closing (kerrow_control_selections.cpp)
+  void cmbBoardNumber_Click();
+  void cmbAddress_Click();
+  // The board and address selections share one handler.
+  void BoardOrAddressSelected();
+  void cmbAxis_Click();
+  void optMoveStyle_Click(std::int16_t index);
+  // The Stop operation.
+  void btnStop_Click();
+  void btnClose_Click();
+
+  // ---- motion (kerrow_control_motion.cpp)
+  void btnMove_MouseDown(std::int16_t index);
+  void btnMove_MouseUp(std::int16_t index);
+  // The checks of the three speed boxes, in their order, each failure with
+  // its message; true when all three pass.
+  bool SpeedSettingsPass();
+  // The release in step or origin-return style, once its checks passed:
+  // the commands, then the wait for the end of the motion.
+  void StartMoveAndWait(std::int16_t index);
+  // The hold of a continuous move ended without its release: Stop, once.
+  void LoseHold();
+
+  // ---- the position preset (kerrow_control_preset.cpp)
+  void btnSetPosition_Click();
+
+  // ---- adapters (kerrow_control_adapters.cpp)
+  // A tick of Timer1: the refresh.
+  void Timer1_Timer();
+  // The designator of the axis selected in cmbAxis.
+  std::string AxisName() const;
+  // The status and position queries, their readings shown in txtStatus and
+  // txtPosition.
+  void Refresh();
+  void ShowStatus(protocol::StatusReading reading);
+  void ShowStatusText(const char* utf8);
+  void ShowPosition(const protocol::PositionReading& reading);
+  // The end-of-motion wait on the board selected now, with btnClose disabled
+  // for the whole of it.
+  void WaitMoveEnd();
+  // -1 while no board entry is selected.
+  std::int16_t SelectedBoard() const;
+  // Shows one of the program's messages: modal, that text, OK only, the
+  // program's title. Returns when the operator has answered it.
+  void ShowMessage(const QString& text);
+
+  link::Connection connection_;
+  protocol::AxisLink axisLink_;
+
+  // True while a step move or origin return is awaited.
+  bool bMoving = false;
+  // True once Stop was clicked; cleared by every press of a move button.
+  bool bStopRequest = false;
+
+  // The press of a continuous move, and what ends it without its release.
+  JogHold hold_;
+  HoldWatch holdWatch_;
+  WindowDestroyedWatch destroyedWatch_;
+  // EndProgram has run.
+  bool ending_ = false;
+
+  // Every control the code uses, Timer1 among them.
+  PanelControls controls_;
+
+  // Wakes an idle wait for events after at most a millisecond.
+  QTimer idleWake_;
+
+  MessageShower messageShower_;
+
+  friend class KerrowControlTestAccess;
+};
+
+}  // namespace kerrow::ui

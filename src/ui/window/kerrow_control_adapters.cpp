@@ -1,0 +1,86 @@
+// The window's glue to the link and the protocol: the axis and board they
+// are given from the selections, the readings of a refresh turned into the
+// texts of the status and position boxes, the end-of-motion wait with the
+// events that run nested in it; and the program's messages, all through one
+// shower.
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <utility>
+
+#include "protocol/command_lines.h"
+#include "protocol/replies.h"
+#include "ui/controls/control_layout.h"
+#include "ui/controls/pick_list.h"
+#include "ui/controls/status_texts.h"
+#include "ui/window/kerrow_control.h"
+
+namespace kerrow::ui {
+
+// ---- the refresh
+
+void KerrowControl::Timer1_Timer() { Refresh(); }
+
+std::string KerrowControl::AxisName() const {
+  return protocol::AxisName(controls_.cmbAxis->selectedInteger(0));
+}
+
+void KerrowControl::Refresh() {
+  const protocol::RefreshReading reading = axisLink_.Refresh(AxisName());
+  ShowStatus(reading.status);
+  // Whatever the status showed, the position box receives a number.
+  ShowPosition(reading.position);
+}
+
+void KerrowControl::ShowStatus(protocol::StatusReading reading) {
+  ShowStatusText(StatusBoxText(reading));
+}
+
+void KerrowControl::ShowStatusText(const char* utf8) {
+  controls_.txtStatus->setText(QString::fromUtf8(utf8));
+  controls_.txtStatus->setCursorPosition(0);
+}
+
+void KerrowControl::ShowPosition(const protocol::PositionReading& reading) {
+  controls_.txtPosition->setText(QString::fromStdString(protocol::PositionBoxText(reading)));
+  controls_.txtPosition->setCursorPosition(0);
+}
+
+// ---- the end-of-motion wait
+
+void KerrowControl::WaitMoveEnd() {
+  controls_.btnClose->setEnabled(false);
+  connection_.WaitMoveEnd(SelectedBoard(), *this);
+  controls_.btnClose->setEnabled(true);
+}
+
+std::int16_t KerrowControl::SelectedBoard() const {
+  return static_cast<std::int16_t>(controls_.cmbBoardNumber->selectedInteger(-1));
+}
+
+void KerrowControl::ProcessPendingEvents() {
+  QEventLoop loop;
+  if (loop.processEvents(QEventLoop::AllEvents)) return;
+  // Nothing was pending: sleep until something comes, a millisecond at
+  // most, so that a long wait does not keep a processor busy.
+  idleWake_.start();
+  loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  idleWake_.stop();
+}
+
+// ---- messages
+
+QString KerrowControl::MessageTitle() { return QString::fromUtf8(kWindowTitle); }
+
+void KerrowControl::ShowMessage(const QString& text) {
+  if (messageShower_) {
+    messageShower_(text);
+  } else {
+    ShowMessageBox(MessageTitle(), text);
+  }
+}
+
+void KerrowControl::setMessageShower(MessageShower shower) { messageShower_ = std::move(shower); }
+
+}  // namespace kerrow::ui

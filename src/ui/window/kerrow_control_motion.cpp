@@ -1,0 +1,160 @@
+// The press and release of the move buttons, in the three move styles:
+// continuous move (the axis runs while a button is held), step move and
+// origin return (both started on the release, which then waits for the
+// controller to report the end of the motion); and the end of a held jog's
+// hold without its release.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <string>
+
+#include "protocol/command_lines.h"
+#include "ui/controls/move_button.h"
+#include "ui/controls/pick_list.h"
+#include "ui/controls/refresh_timer.h"
+#include "ui/number_check/number_text_rules.h"
+#include "ui/window/kerrow_control.h"
+
+namespace kerrow::ui {
+
+namespace {
+
+// Refresh periods: while the axis runs under the operator's hand, and while
+// a step move or origin return is awaited.
+constexpr int kContinuousRefreshMs = 50;
+constexpr int kWaitRefreshMs = 200;
+
+// Ranges of the typed settings.
+constexpr std::int32_t kLowestSpeed = 0;
+constexpr std::int32_t kHighestLSpeed = 9999;
+constexpr std::int32_t kLowestRate = 0;
+constexpr std::int32_t kHighestRate = 9999;
+// A drive speed of 0 would never move the axis.
+constexpr std::int32_t kLowestDriveSpeed = 1;
+constexpr std::int32_t kHighestDriveSpeed = 240000;
+constexpr std::int32_t kLowestStep = 0;
+constexpr std::int32_t kHighestStep = 9999999;
+
+constexpr const char* kBadLSpeed = "初速度が不正です";
+constexpr const char* kBadRate = "加減速レートが不正です";
+constexpr const char* kBadSpeed = "駆動速度が不正です";
+constexpr const char* kBadStep = "移動量が不正です";
+
+// What a box that passed NumberCheck puts into a command line: the value
+// that was checked, as plain decimal text ("1e3" goes out as "1000"), not a
+// notation the controller might read as another number. A box in plain
+// decimal already goes out as typed.
+std::string Checked(const QLineEdit& box) { return CheckedNumberText(box.text().toStdString()); }
+
+}  // namespace
+
+bool KerrowControl::SpeedSettingsPass() {
+  struct Check {
+    QLineEdit* box;
+    std::int32_t low;
+    std::int32_t high;
+    const char* message;
+  };
+  const Check checks[] = {
+      {controls_.txtLSpeed, kLowestSpeed, kHighestLSpeed, kBadLSpeed},
+      {controls_.txtRate, kLowestRate, kHighestRate, kBadRate},
+      {controls_.txtSpeed, kLowestDriveSpeed, kHighestDriveSpeed, kBadSpeed},
+  };
+  for (const Check& check : checks) {
+    if (!NumberCheck(*check.box, check.low, check.high)) {
+      ShowMessage(QString::fromUtf8(check.message));
+      return false;
+    }
+  }
+  return true;
+}
+
+void KerrowControl::btnMove_MouseDown(std::int16_t index) {
+  // In the continuous style the press holds the axis running until its
+  // release or until the release can no longer come.
+  const bool continuous = controls_.optMoveStyle[0]->isChecked();
+  hold_.Press(continuous);
+  if (continuous) holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+
+  bStopRequest = false;
+  // No request left over from an earlier motion may end the next wait.
+  connection_.ClearSrq();
+  // Step move and origin return start on the release.
+  if (!continuous) return;
+
+  if (!SpeedSettingsPass()) return;
+  connection_.SendCommand(
+      protocol::MoveCommand(AxisName(), Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
+                            Checked(*controls_.txtSpeed), protocol::kContinuousAmount,
+                            protocol::DirectionOfButton(index)));
+  controls_.Timer1->setInterval(kContinuousRefreshMs);
+  controls_.Timer1->setEnabled(true);
+}
+
+void KerrowControl::btnMove_MouseUp(std::int16_t index) {
+  if (controls_.optMoveStyle[0]->isChecked()) {
+    holdWatch_.End();
+    // Whether or not the press started the axis; but once only: not when the
+    // press's hold has already ended and stopped it.
+    if (hold_.Release()) btnStop_Click();
+    return;
+  }
+
+  if (!SpeedSettingsPass()) return;
+  // Checked in origin-return style too, where the commands do not carry it.
+  if (!NumberCheck(*controls_.txtStep, kLowestStep, kHighestStep)) {
+    ShowMessage(QString::fromUtf8(kBadStep));
+    return;
+  }
+  StartMoveAndWait(index);
+}
+
+void KerrowControl::StartMoveAndWait(std::int16_t index) {
+  const std::string axis = AxisName();
+  if (controls_.optMoveStyle[1]->isChecked()) {
+    connection_.SendCommand(
+        protocol::MoveCommand(axis, Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
+                              Checked(*controls_.txtSpeed), Checked(*controls_.txtStep),
+                              protocol::DirectionOfButton(index)));
+  } else {
+    // Both buttons start the same origin return; the second line goes out
+    // whatever became of the first.
+    connection_.SendCommand(
+        protocol::OriginModeCommand(axis, controls_.cmbOrg->selectedInteger(0)));
+    connection_.SendCommand(protocol::OriginReturnCommand(axis, Checked(*controls_.txtLSpeed),
+                                                          Checked(*controls_.txtRate),
+                                                          Checked(*controls_.txtSpeed)));
+  }
+
+  // From here until the wait is over the window refuses to close: the wait
+  // runs inside this handler, and the handler inside the window.
+  bMoving = true;
+  // The keys go to Stop during the wait (Space or Enter stops the axis), not
+  // to the box that would follow the disabled button in the tab order.
+  controls_.btnStop->setFocus(Qt::OtherFocusReason);
+  EnableControls(false);
+  controls_.Timer1->setInterval(kWaitRefreshMs);
+  controls_.Timer1->setEnabled(true);
+
+  // Timer ticks and a click on Stop run inside the wait.
+  WaitMoveEnd();
+
+  bMoving = false;
+  EnableControls(true);
+  controls_.btnMove[index]->setFocus(Qt::OtherFocusReason);
+  // Silent until the next operation sets an interval; the enabled flag is
+  // left as it is.
+  controls_.Timer1->setInterval(0);
+  Refresh();
+}
+
+void KerrowControl::LoseHold() {
+  holdWatch_.End();
+  if (!hold_.Lose()) return;
+  // The button that took the press would stay drawn pressed.
+  for (MoveButton* button : controls_.btnMove) button->setDown(false);
+  btnStop_Click();
+}
+
+}  // namespace kerrow::ui

@@ -1,0 +1,126 @@
+// The operator's selections (board, address, axis, move style), the locking
+// of the controls during a wait, the Stop operation and every way the
+// program ends: the Close button, the closing check, and an end asked for
+// from outside.
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "protocol/command_lines.h"
+#include "ui/controls/control_colours.h"
+#include "ui/controls/move_button.h"
+#include "ui/controls/move_styles.h"
+#include "ui/controls/pick_list.h"
+#include "ui/controls/refresh_timer.h"
+#include "ui/controls/status_texts.h"
+#include "ui/window/kerrow_control.h"
+
+namespace kerrow::ui {
+
+// ---- selections
+
+void KerrowControl::BoardOrAddressSelected() {
+  // Each entry's index is its number. A failed open says why; the refresh
+  // after a good one writes the box.
+  const link::OpenOutcome outcome =
+      connection_.OpenDevice(static_cast<std::int16_t>(controls_.cmbBoardNumber->currentIndex()),
+                             static_cast<std::int16_t>(controls_.cmbAddress->currentIndex()));
+  if (const char* failure = OpenFailureText(outcome)) ShowStatusText(failure);
+  cmbAxis_Click();
+}
+
+void KerrowControl::cmbBoardNumber_Click() { BoardOrAddressSelected(); }
+
+void KerrowControl::cmbAddress_Click() { BoardOrAddressSelected(); }
+
+void KerrowControl::cmbAxis_Click() {
+  if (hDevice() == 0) return;
+  connection_.SendCommand(protocol::AxisSelectCommand(AxisName()));
+  Refresh();
+}
+
+void KerrowControl::optMoveStyle_Click(std::int16_t index) {
+  if (index < 0 || index > 2) return;
+  const MoveStyleLook& look = kMoveStyleLooks[index];
+  controls_.btnMove[0]->setText(QString::fromUtf8(look.plusCaption));
+  controls_.btnMove[1]->setText(QString::fromUtf8(look.minusCaption));
+  controls_.txtStep->setEnabled(look.stepEnabled);
+  SetBackColour(*controls_.txtStep, look.stepColour);
+  controls_.cmbOrg->setEnabled(look.originEnabled);
+  SetBackColour(*controls_.cmbOrg, look.originColour);
+}
+
+void KerrowControl::EnableControls(bool bEnable) {
+  controls_.cmbBoardNumber->setEnabled(bEnable);
+  controls_.cmbAddress->setEnabled(bEnable);
+  controls_.cmbAxis->setEnabled(bEnable);
+  controls_.optMoveStyle[0]->setEnabled(bEnable);
+  controls_.optMoveStyle[1]->setEnabled(bEnable);
+  controls_.optMoveStyle[2]->setEnabled(bEnable);
+  controls_.txtStep->setEnabled(bEnable);
+  controls_.cmbOrg->setEnabled(bEnable);
+  controls_.btnMove[0]->setEnabled(bEnable);
+  controls_.btnMove[1]->setEnabled(bEnable);
+  controls_.btnSetPosition->setEnabled(bEnable);
+}
+
+// ---- Stop and closing
+
+void KerrowControl::btnStop_Click() {
+  // With no device open nothing goes out; the flags and the timer are set
+  // all the same, and the refresh then shows the send error.
+  connection_.SendCommand(protocol::StopCommand());
+  bStopRequest = true;
+  bMoving = false;
+  controls_.Timer1->setEnabled(false);
+  Refresh();
+}
+
+void KerrowControl::btnClose_Click() {
+  btnStop_Click();
+  close();
+}
+
+void KerrowControl::closeEvent(QCloseEvent* event) {
+  // While a step move or origin return is awaited the wait is still running
+  // below this handler; the window must outlive it.
+  if (bMoving) {
+    event->ignore();
+    return;
+  }
+  // With the window gone the release could never come.
+  LoseHold();
+  connection_.CloseDevice();
+  event->accept();
+  emit unloaded();
+  // A tool window does not count as the program's last window, so its
+  // closing does not end the program by itself.
+  QCoreApplication::quit();
+}
+
+void KerrowControl::EndProgram(int exitStatus) {
+  if (ending_) return;
+  ending_ = true;
+  if (hold_.Held()) {
+    LoseHold();
+  } else if (bMoving) {
+    // The wait below this call, if one runs, ends with the stop request.
+    btnStop_Click();
+  }
+  connection_.CloseDevice();
+  emit unloaded();
+  // Not quit(): that asks every window to close, which the closing check
+  // refuses while a wait is under way, and a window destroyed from outside
+  // cannot close any more.
+  QCoreApplication::exit(exitStatus);
+}
+
+void KerrowControl::StopBeforeExit() {
+  if (hold_.Held() || bMoving) connection_.SendCommand(protocol::StopCommand());
+  connection_.CloseDevice();
+}
+
+}  // namespace kerrow::ui

@@ -1,0 +1,88 @@
+#pragma once
+// The window set up for a motion: the controller at board 0, address 7, the
+// window shown in one move style, the refresh timer's real ticks held back,
+// and the operator's mouse on the move buttons through the window system.
+
+#include <QLineEdit>
+#include <QPoint>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "ui/controls/refresh_timer.h"
+#include "ui/support/panel_fixture.h"
+
+namespace kerrow::ui::testing {
+
+// The move styles as the option buttons index them.
+enum Style { Continuous = 0, Step = 1, Origin = 2 };
+
+// The window with the controller at board 0, address 7, shown, in the given
+// style, with the real ticks of Timer1 held back.
+struct MotionPanel {
+  Panel panel;
+  std::unique_ptr<TickGate> gate;
+
+  KerrowControl& window() { return *panel.window; }
+  RefreshTimer& timer() { return panel.timer(); }
+  QWidget* control(const QString& name) const { return panel.window->findChild<QWidget*>(name); }
+  QLineEdit* box(const QString& name) const { return panel.window->findChild<QLineEdit*>(name); }
+  QWidget& moveButton(int index) const { return *control(QStringLiteral("btnMove_%1").arg(index)); }
+
+  bool start(int style, bool device = true) {
+    if (device) ControllerAt7(panel.driver, kStopped, "0");
+    KerrowControl& w = panel.start();
+    gate = std::make_unique<TickGate>(panel.timer());
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    if (!QTest::qWaitForWindowActive(&w)) return false;
+    panel.control<QRadioButton>(QStringLiteral("optMoveStyle_%1").arg(style).toUtf8().constData())
+        ->setChecked(true);
+    panel.driver.clearCalls();
+    return gate->installed();
+  }
+
+  // Mouse events through the window system, as the operator's mouse makes
+  // them: the toolkit picks the widget that receives them.
+  QPoint centreOf(QWidget& widget) { return widget.mapTo(&window(), widget.rect().center()); }
+  void press(int index, Qt::MouseButton button) {
+    QTest::mousePress(window().windowHandle(), button, {}, centreOf(moveButton(index)));
+  }
+  void release(int index, Qt::MouseButton button) {
+    QTest::mouseRelease(window().windowHandle(), button, {}, centreOf(moveButton(index)));
+  }
+  void releaseAt(QPoint where, Qt::MouseButton button) {
+    QTest::mouseRelease(window().windowHandle(), button, {}, where);
+  }
+
+  QStringList enabledOf(const QStringList& names) const {
+    QStringList enabled;
+    for (const QString& name : names) {
+      if (control(name)->isEnabled()) enabled << name;
+    }
+    return enabled;
+  }
+};
+
+// Queues the replies of `blocks` refreshes: every one but the last finds the
+// axis moving at 500, the last at its origin at 1234.
+inline void QueueRefreshes(kerrow::test::RecordingDriver& driver, int blocks) {
+  for (int i = 0; i < blocks; ++i) {
+    if (i + 1 < blocks) {
+      QueueRefresh(driver, kInMotion, "500");
+    } else {
+      QueueRefresh(driver, kOriginFound, "1234");
+    }
+  }
+}
+
+inline int RefreshBlocks(const QStringList& calls) {
+  return static_cast<int>(calls.filter(QRegularExpression("^ibwrt\\(32,\"%")).size());
+}
+
+}  // namespace kerrow::ui::testing
