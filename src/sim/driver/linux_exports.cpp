@@ -149,8 +149,18 @@ Result Open(int board, int pad, int sad, int timo, int eot, int eos, int& ud) {
   return r;
 }
 
+// An option number linux-gpib's ibconfig knows (whether or not the simulated
+// bus can do it): the rest, such as NI's IbcEOS (0x25), are EARG there.
+bool KnownOption(int option) {
+  return (option >= 0x1 && option <= 0x1B) || (option >= 0x1F && option <= 0x21) || option == 0x200;
+}
+
 Result Config(int ud, int option, int value) {
   if (!Fits16(ud) || !Fits16(option) || !Fits16(value)) return Fail(EARG);
+  if (!KnownOption(option)) {
+    const Result r = Touch(ud, kAny);
+    return (r.sta & ERR) ? r : Fail(EARG);
+  }
   return Ask(Call::Config, {ud, option, value});
 }
 
