@@ -47,6 +47,7 @@ struct row {
 
 static int open_controller(void) { return ud = ibdev(0, 7, 0, T1s, 1, PANEL_EOS); }
 static int open_at_31(void) { return ibdev(0, 31, 0, T1s, 1, PANEL_EOS); }
+static int open_at_board_pad(void) { return ibdev(0, 0, 0, T1s, 1, PANEL_EOS); }
 static int open_on_board_1(void) { return ibdev(1, 7, 0, T1s, 1, PANEL_EOS); }
 static int status_query_crlf(void) { return send_text("%X1\r\n"); }
 static int status_query_lf(void) { return send_text("%X1\n"); }
@@ -148,12 +149,13 @@ static const struct row rows[] = {
     {"ibonl on a descriptor not open", offline_not_open, NONE, 0x8000, 4, 0, NONE, NULL},
     {"ibwrt on a descriptor not open", write_not_open, NONE, 0x8000, 4, 0, NONE, NULL},
     {"ibdev at address 31", open_at_31, -1, 0x8000, 4, 0, NONE, NULL},
+    {"ibdev at the board's own address 0", open_at_board_pad, -1, 0x8000, 4, 0, NONE, NULL},
     {"ibdev on board 1", open_on_board_1, -1, 0x8000, 0, 0, NONE, NULL},
     {"ibfind(\"gpib0\")", find_board, 17, BOARD_STATUS, 0, 0, NONE, NULL},
     {"ibask(board, IbaPAD)", ask_board_pad, NONE, BOARD_STATUS, 0, 0, 0, NULL},
     {"ibfind(\"kerrow\")", find_controller, 18, 0x0100, 0, 0, NONE, NULL},
     {"ibask(kerrow, IbaPAD)", ask_named_pad, NONE, 0x0100, 0, 0, 7, NULL},
-    {"ibfind of a name not configured", find_nothing, -1, 0x8000, 0, 0, NONE, NULL},
+    {"ibfind of a name not configured", find_nothing, -1, 0x8000, 4, 0, NONE, NULL},
     {"ibeos(ud, 0x140D)", set_eos, NONE, 0x0100, 0, 0, NONE, NULL},
     {"ibask(ud, IbaEOSchar)", ask_eos_char, NONE, 0x0100, 0, 0, 0x0D, NULL},
     {"ibeos(ud, 0x140A)", set_eos_back, NONE, 0x0100, 0, 0, NONE, NULL},
