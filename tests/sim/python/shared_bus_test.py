@@ -221,11 +221,11 @@ class SharedBus(unittest.TestCase):
                             bus_process_id(self.socket_path(self.name + "-other")))
 
     def test_programs_starting_at_once_find_one_bus(self):
-        clients = [self.client() for _ in range(6)]
+        clients = [self.client() for _ in range(10)]
         for c in clients:
             c.send("dev 0 7")
         descriptors = [c.answer()["ud"] for c in clients]
-        self.assertEqual(descriptors, [16] * 6)
+        self.assertEqual(descriptors, [16] * 10)
         clients[0].line(16, "X1S4242")
         for c in clients[1:]:
             self.assertEqual(c.position(16), "4242\r\n")
