@@ -94,7 +94,10 @@ Result Ask(Call call, std::initializer_list<int> args, bus::Reply& reply, bool t
   request.count = count;
   std::string error;
   if (!bus::Exchange(request, reply, error)) {
-    std::fprintf(stderr, "libgpib (simulated bus): %s\n", error.c_str());
+    // Once for each new reason, not for every call of a program that polls.
+    static thread_local std::string told;
+    if (error != told) std::fprintf(stderr, "libgpib (simulated bus): %s\n", error.c_str());
+    told = error;
     reply = bus::Reply{};
     return Result{ERR, EDVR, kBusDown};
   }
