@@ -246,6 +246,26 @@ class SharedBus(unittest.TestCase):
         wait_for("the bus process gone", lambda: not os.path.exists(f"/proc/{pid}"))
         self.assertFalse(os.path.exists(path + ".lock"))
 
+    def test_the_bus_stays_while_an_axis_moves(self):
+        a = self.client()
+        ua = a.open()
+        # One pulse a second: far from any limit for as long as the test runs.
+        a.line(ua, "X1L1R0F1P9999999UG")
+        a.close()
+        self.clients.clear()
+        path = self.socket_path()
+        pid = bus_process_id(path)
+        time.sleep(7)  # beyond the 5 s the bus stays after its last client
+        self.assertTrue(os.path.exists(f"/proc/{pid}"), "the bus ended under a moving axis")
+        b = self.client()
+        ub = b.open()
+        self.assertTrue(b.status_word(ub) & MOVING)
+        b.line(ub, "E")
+        self.assertFalse(b.status_word(ub) & MOVING)
+        b.close()
+        self.clients.clear()
+        wait_for("the bus process gone", lambda: not os.path.exists(f"/proc/{pid}"))
+
     def test_the_bus_outlives_its_last_client_for_a_while(self):
         a = self.client()
         ua = a.open()
