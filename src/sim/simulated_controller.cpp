@@ -42,11 +42,13 @@ void SimulatedController::endLine(bool lineFeed) {
   const bool overflow = std::exchange(inputOverflow_, false);
   output_.clear();  // an unread reply is lost when the next line comes
 
-  if (overflow || !lineFeed || line.empty() || line.back() != '\r') {
+  // A line ends as an IEEE 488.2 instrument takes it: at a line feed, with
+  // or without a carriage return before it, or with EOI on its last byte.
+  if (lineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+  if (overflow || line.empty() || line.size() > kMaxLine) {
     refuse(line);
     return;
   }
-  line.pop_back();
   const auto command = ParseCommandLine(line);
   if (!command || !execute(*command)) refuse(line);
 }
@@ -72,6 +74,12 @@ std::uint8_t SimulatedController::serialPoll() {
   const std::uint8_t byte = requestPending_ ? kRqs : 0;
   requestPending_ = false;
   return byte;
+}
+
+void SimulatedController::deviceClear() {
+  input_.clear();
+  inputOverflow_ = false;
+  output_.clear();
 }
 
 bool SimulatedController::requestingService() {

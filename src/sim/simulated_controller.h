@@ -57,11 +57,14 @@
 //   a signed 32-bit register and wraps round like one.
 // - A reply is sent with EOI on its last byte. A new command line throws away
 //   whatever of an earlier reply has not been read.
-// - A line it does not understand, with a number out of range, with a
-//   missing carriage return, too long (over 255 bytes before its line feed)
-//   or empty is refused: it changes nothing, sends no reply (a read after a
-//   refused query times out) and requests no service. The controller only
-//   counts it, and keeps the last one, for the curious.
+// - A command line ends at a line feed, at a carriage return and line feed,
+//   or at EOI on its last byte, as an IEEE 488.2 instrument reads it (the
+//   panel sends CR LF with EOI on the LF; linux-gpib's ibterm ends a line
+//   with EOI alone, a script often with a bare line feed).
+// - A line it does not understand, with a number out of range, too long
+//   (over 255 bytes before its terminator) or empty is refused: it changes nothing, sends no reply
+//   (a read after a refused query times out) and requests no service. The controller only counts
+//   it, and keeps the last one, for the curious.
 // - An axis that cannot be selected (configurable; all four can by default)
 //   answers both queries, its status with bit 15 clear, and refuses every
 //   other command that names it.
@@ -102,6 +105,9 @@ class SimulatedController {
   std::uint8_t serialPoll();
   // The controller holds the bus's service request line.
   bool requestingService();
+  // Device clear (SDC): a partial line and an unread reply are dropped; the
+  // axes go on as they are.
+  void deviceClear();
   // When the next motion event (an end of a leg) falls due, if any: a driver
   // waiting for the request line need not look before then.
   std::optional<Clock::Duration> nextEventTime();
