@@ -198,11 +198,17 @@ class Session:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
 
-    def _start(self, name, argv, env, pass_fds=(), preexec=_die_with_parent):
+    def _start(self, name, argv, env, pass_fds=(), preexec=_die_with_parent, job_control=False):
         log = open(os.path.join(self.dir, name + ".log"), "wb")
+        # A session of its own, out of reach of the terminal's signals; with
+        # `job_control` a process group of its own in the harness's session
+        # instead, as a shell with job control starts a job: only there do
+        # the stop signals stop it (a process group with no parent outside
+        # it in its session is orphaned, and the kernel drops them).
+        placement = {"process_group": 0} if job_control else {"start_new_session": True}
         process = subprocess.Popen(
             argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-            pass_fds=pass_fds, preexec_fn=preexec, start_new_session=True)
+            pass_fds=pass_fds, preexec_fn=preexec, **placement)
         log.close()
         self.processes.append((name, process))
         return process
@@ -324,10 +330,11 @@ class Session:
             connection.close_sync(None)
         return reply.unpack()[0]
 
-    def start_program(self, argv, extra_env=None, bus_log=False):
+    def start_program(self, argv, extra_env=None, bus_log=False, job_control=False):
         """Starts the program. With `bus_log` the driver library of the
         suite's bus log (bus-log-driver) writes every call to a file of the
-        session's, which bus_calls() reads."""
+        session's, which bus_calls() reads. With `job_control` it runs as a
+        job of a shell with job control, which the stop signals suspend."""
         env = self.base_environment()
         env.update({
             # Qt's accessibility bridge, whether or not a screen reader has
@@ -346,7 +353,8 @@ class Session:
             env["KERROW_E2E_BUS_LOG"] = self.bus_log
         env.update(extra_env or {})
         self.program_environment = env
-        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal)
+        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal,
+                                   job_control=job_control)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program
 
@@ -365,6 +373,22 @@ class Session:
         """Ends the X server at once, under every client of it."""
         for name, process in self.processes:
             if name == "xvfb":
+                process.kill()
+                process.wait(5)
+
+    def program_state(self):
+        """The program's state letter in /proc ("S" sleeping, "T" stopped,
+        "Z" ended), None once it is gone."""
+        try:
+            with open(f"/proc/{self.program.pid}/stat", "rb") as stat:
+                return stat.read().rsplit(b")", 1)[1].split()[0].decode()
+        except (OSError, IndexError):
+            return None
+
+    def kill_compositor(self):
+        """Ends the Wayland compositor at once, under every client of it."""
+        for name, process in self.processes:
+            if name == "weston":
                 process.kill()
                 process.wait(5)
 

@@ -705,6 +705,20 @@ ENDINGS = {
     "sighup": (send_signal(signal.SIGHUP), -signal.SIGHUP),
     "sigint": (send_signal(signal.SIGINT), -signal.SIGINT),
     "sigquit": (send_signal(signal.SIGQUIT), -signal.SIGQUIT),
+    # Every other signal whose default action ends the process, a fault
+    # signal too when another process sends it.
+    "sigusr1": (send_signal(signal.SIGUSR1), -signal.SIGUSR1),
+    "sigusr2": (send_signal(signal.SIGUSR2), -signal.SIGUSR2),
+    "sigpipe": (send_signal(signal.SIGPIPE), -signal.SIGPIPE),
+    "sigalrm": (send_signal(signal.SIGALRM), -signal.SIGALRM),
+    "sigxcpu": (send_signal(signal.SIGXCPU), -signal.SIGXCPU),
+    "sigvtalrm": (send_signal(signal.SIGVTALRM), -signal.SIGVTALRM),
+    "sigrtmin": (send_signal(signal.SIGRTMIN), -signal.SIGRTMIN),
+    "sigrtmax": (send_signal(signal.SIGRTMAX), -signal.SIGRTMAX),
+    "sigrtmin5": (send_signal(signal.SIGRTMIN + 5), -(signal.SIGRTMIN + 5)),
+    "sigsegv": (send_signal(signal.SIGSEGV), -signal.SIGSEGV),
+    "sigabrt": (send_signal(signal.SIGABRT), -signal.SIGABRT),
+    "sigbus": (send_signal(signal.SIGBUS), -signal.SIGBUS),
     "display_lost": (lose_display, 1),
     "destroyed": (destroy_window, 0),
     "alt_f4": (alt_f4, 0),
@@ -735,8 +749,78 @@ def program_ends(way, awaited):
 
 for _way in ENDINGS:
     SCENARIOS["end_jog_" + _way] = program_ends(_way, awaited=False)
-for _way in ("sigterm", "sighup", "display_lost", "destroyed"):
+for _way in ("sigterm", "sighup", "display_lost", "destroyed", "sigusr2", "sigvtalrm",
+             "sigrtmin5", "sigbus"):
     SCENARIOS["end_wait_" + _way] = program_ends(_way, awaited=True)
+
+
+# ---- suspended from outside (Ctrl+Z)
+
+def wait_for_state(session, wanted, what):
+    return wait_until(what, lambda: session.program_state() in wanted, 10)
+
+
+def lines_after_last(session, move):
+    """The motion lines (queries aside) after the last `move`, and the
+    driver calls after it."""
+    calls = session.bus_calls()
+    sent = lines_sent(calls)
+    expect(move in sent, f"{move!r} never went out: {sent}")
+    after = sent[len(sent) - sent[::-1].index(move):]
+    return [line for line in after if not line.startswith(("%", "?"))], calls
+
+
+def program_suspended(signum, awaited):
+    def run(session, panel):
+        if awaited:
+            start_slow_step(panel)
+            move = SLOW_STEP_LINE
+        else:
+            hold_jog(panel)
+            move = JOG_LINE
+        session.program.send_signal(signum)
+        wait_for_state(session, ("T",), "the program suspended")
+        motions, calls = lines_after_last(session, move)
+        expect_equal(f"the lines after {move!r} while suspended (queries aside)", motions, ["E"])
+        expect("ibonl" not in "".join(calls[-3:]) and session.program.poll() is None,
+               f"the device went offline or the program ended: {calls[-3:]}")
+        # Stays suspended: nothing more goes out meanwhile.
+        time.sleep(0.5)
+        expect_equal("the program's state a moment later", session.program_state(), "T")
+        expect_equal("the calls while suspended", len(session.bus_calls()), len(calls))
+
+        session.program.send_signal(signal.SIGCONT)
+        wait_for_state(session, ("S", "R"), "the program going on after SIGCONT")
+        if awaited:
+            # The wait ended by its Stop.
+            wait_until("the window unlocking", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+            choose_style(panel, 0)
+            panel.type_into("txtSpeed", "1000")
+        else:
+            # The press's own release, long after: nothing more.
+            panel.release()
+        wait_until("the status reading 停止", lambda: panel.status() == STOPPED, 10)
+        motions, _ = lines_after_last(session, move)
+        expect_equal(f"the lines after {move!r} once going on", motions, ["E"])
+
+        # The window works again: a new jog, stopped by its release.
+        hold_jog(panel)
+        panel.release()
+        wait_until("the new jog stopped by its release", lambda: panel.status() == STOPPED, 10)
+        motions, calls = lines_after_last(session, JOG_LINE)
+        expect_equal("the lines after the new jog", motions, ["E"])
+        expect(session.program.poll() is None, "the program ended")
+
+    what = "a step move awaited" if awaited else "a jog held"
+    run.__doc__ = (f"{signal.Signals(signum).name} with {what}: one stop, the device stays "
+                   "online, the program suspended; after SIGCONT the window works again.")
+    run.job_control = True
+    return run
+
+
+SCENARIOS["suspend_jog_sigtstp"] = program_suspended(signal.SIGTSTP, awaited=False)
+SCENARIOS["suspend_jog_sigttou"] = program_suspended(signal.SIGTTOU, awaited=False)
+SCENARIOS["suspend_wait_sigtstp"] = program_suspended(signal.SIGTSTP, awaited=True)
 
 
 @scenario
@@ -792,7 +876,9 @@ def main():
             session.start()
             e2e.trace(f"display {session.display or session.wayland_display}, buses and "
                       f"{args.desktop} up")
-            session.start_program([args.program], extra_env, bus_log=args.bus_log)
+            session.start_program([args.program], extra_env, bus_log=args.bus_log,
+                                  job_control=getattr(SCENARIOS[args.scenario], "job_control",
+                                                      False))
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":
                 wait_until("the panel showing 停止 at start",
