@@ -34,24 +34,22 @@ bool SentByAnotherProcess(int siCode, long senderPid, long ownPid) {
 }  // namespace
 
 std::vector<int> EndSignals() {
-  std::vector<int> signals = {
-      // Asked for by a user, a terminal or a session.
-      SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-      // Limits and timers.
-      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-      // Faults, when another process sends them.
-      SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT,
+  std::vector<int> signals = {// Asked for by a user, a terminal or a session.
+                              SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                              // Limits and timers.
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                              // Faults, when another process sends them.
+                              SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
   // Linux's own, which also end a process by default.
 #ifdef SIGSTKFLT
-      SIGSTKFLT,
+  signals.push_back(SIGSTKFLT);
 #endif
 #ifdef SIGPWR
-      SIGPWR,
+  signals.push_back(SIGPWR);
 #endif
 #if defined(SIGPOLL) && defined(__linux__)
-      SIGPOLL,
+  signals.push_back(SIGPOLL);
 #endif
-  };
   // The C library keeps the real-time signals below SIGRTMIN for its own
   // threads; from SIGRTMIN up they are the program's, and none of them is
   // used by the toolkit.

@@ -131,25 +131,22 @@ INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsTheProcess, Sent,
 TEST(OwnFault, EndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (HandledElsewhere(SIGSEGV) || HandledElsewhere(SIGFPE)) GTEST_SKIP() << "a sanitizer's";
-  EXPECT_EXIT(RunLikeTheProgram(
-                  [] {
-                    AlarmAfterTenSeconds();
-                    volatile int* volatile nowhere = nullptr;
-                    *nowhere = 1;
-                  }),
+  EXPECT_EXIT(RunLikeTheProgram([] {
+                AlarmAfterTenSeconds();
+                volatile int* volatile nowhere = nullptr;
+                *nowhere = 1;
+              }),
               testing::KilledBySignal(SIGSEGV), "^$");
-  EXPECT_EXIT(RunLikeTheProgram(
-                  [] {
-                    AlarmAfterTenSeconds();
-                    volatile int one = 1;
-                    volatile int zero = 0;
-                    volatile int quotient = one / zero;
-                    static_cast<void>(quotient);
-                  }),
+  EXPECT_EXIT(RunLikeTheProgram([] {
+                AlarmAfterTenSeconds();
+                volatile int one = 1;
+                volatile int zero = 0;
+                volatile int quotient = one / zero;
+                static_cast<void>(quotient);
+              }),
               testing::KilledBySignal(SIGFPE), "^$");
   // Raised by the program itself: no request either.
-  EXPECT_EXIT(RunLikeTheProgram([] { ::raise(SIGSEGV); }), testing::KilledBySignal(SIGSEGV),
-              "^$");
+  EXPECT_EXIT(RunLikeTheProgram([] { ::raise(SIGSEGV); }), testing::KilledBySignal(SIGSEGV), "^$");
 }
 
 TEST(OwnFault, AbortEndsTheProcessAtOnce) {
@@ -239,9 +236,8 @@ pid_t StopAndContinueFromAnotherProcess(int signalNumber) {
   });
   for (int round = 0; round < 2; ++round) {
     pid_t helper = 0;
-    QTimer::singleShot(0, [&helper, signalNumber] {
-      helper = StopAndContinueFromAnotherProcess(signalNumber);
-    });
+    QTimer::singleShot(
+        0, [&helper, signalNumber] { helper = StopAndContinueFromAnotherProcess(signalNumber); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kNothingCame); });
@@ -250,9 +246,10 @@ pid_t StopAndContinueFromAnotherProcess(int signalNumber) {
     int helperStatus = -1;
     if (helper > 0) ::waitpid(helper, &helperStatus, 0);
     const bool seen = WIFEXITED(helperStatus) && WEXITSTATUS(helperStatus) == 0;
-    std::fprintf(stderr, "%s\n", status == kNothingCame ? "nothing came"
-                                 : seen                  ? "stopped, then continued"
-                                                         : "never stopped");
+    std::fprintf(stderr, "%s\n",
+                 status == kNothingCame ? "nothing came"
+                 : seen                 ? "stopped, then continued"
+                                        : "never stopped");
   }
   std::fflush(stderr);
   std::_Exit(0);

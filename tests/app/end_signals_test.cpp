@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Stop signals, whoever sends them.
         Arrival{"the terminal's Ctrl+Z", SIGTSTP, SI_KERNEL, 0, SignalAnswer::Suspend},
         Arrival{"kill -TSTP", SIGTSTP, SI_USER, kOther, SignalAnswer::Suspend},
-        Arrival{"a background write to the terminal", SIGTTOU, SI_KERNEL, 0,
-                SignalAnswer::Suspend},
+        Arrival{"a background write to the terminal", SIGTTOU, SI_KERNEL, 0, SignalAnswer::Suspend},
         Arrival{"kill -TTIN", SIGTTIN, SI_USER, kOther, SignalAnswer::Suspend}),
     [](const testing::TestParamInfo<Arrival>& info) {
       std::string name;
