@@ -54,7 +54,13 @@ void WatchMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
-CompositorLoss::CompositorLoss() { previousHandler = qInstallMessageHandler(WatchMessages); }
+CompositorLoss::CompositorLoss() {
+  {
+    const std::lock_guard<std::mutex> lock(saidMutex);
+    said = false;
+  }
+  previousHandler = qInstallMessageHandler(WatchMessages);
+}
 
 CompositorLoss::~CompositorLoss() {
   qInstallMessageHandler(previousHandler);
