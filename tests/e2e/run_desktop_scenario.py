@@ -406,6 +406,29 @@ def wayland_only(session, panel):
     expect_equal("the program's exit status", session.program.returncode, 0)
 
 
+@scenario
+def wayland_compositor_lost(session, panel):
+    """Wayland with no X: the compositor goes away under the panel. The
+    toolkit then ends the process at once (_exit, status 1), past every
+    exit-time hook; the panel's last words come first all the same: the
+    device offline. (Weston's headless backend has no seat: no pointer can
+    hold a jog or release a step move there, and the move buttons take no
+    click from the accessibility interface, by design; what moves is the
+    X11 scenarios' part.)"""
+    del panel
+    wait_until("the panel's window on Wayland", lambda: wayland_toplevels(session), 5)
+    expect(not any(c.startswith("ibonl") for c in session.bus_calls()[-1:]),
+           "offline before the compositor went")
+    session.kill_compositor()
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 1)
+    expect("The Wayland connection broke" in session.program_output(),
+           "the toolkit did not say why:\n" + session.program_output()[-2000:])
+    calls = session.bus_calls()
+    expect_equal("the last driver call", [c.split("(", 1)[0] for c in calls[-1:]], ["ibonl"])
+    expect("E" not in base.lines_sent(calls), f"a stop command with nothing moving: {calls}")
+
+
 # ---- no display
 
 def no_display(program):
