@@ -823,6 +823,101 @@ SCENARIOS["suspend_jog_sigttou"] = program_suspended(signal.SIGTTOU, awaited=Fal
 SCENARIOS["suspend_wait_sigtstp"] = program_suspended(signal.SIGTSTP, awaited=True)
 
 
+# ---- the desktop session: checkpoints, cancelled log-outs, its end
+
+class SessionManager:
+    """The suite's tiny X session manager (tiny_session_manager.cpp), one
+    process of the session: commands on its input, what its client did on
+    its output, one line each."""
+
+    def __init__(self, session, path):
+        import select
+        import subprocess
+        self._select = select
+        self.process = subprocess.Popen(
+            [path], env=session.base_environment(), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=e2e._die_with_parent,
+            start_new_session=True)
+        session.processes.append(("session-manager", self.process))
+        self._pending = b""
+        self.seen = []
+        first = self.wait_for("SESSION_MANAGER=", 10)
+        self.address = first.split("=", 1)[1]
+
+    def send(self, command):
+        self.process.stdin.write(command.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def wait_for(self, start, timeout=10):
+        """The next line of its output that begins with `start`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                text = line.decode(errors="replace")
+                self.seen.append(text)
+                if text.startswith(start):
+                    e2e.trace(f"session manager: {text}")
+                    return text
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise Failure(f"the session manager never said {start!r}: {self.seen}")
+            ready, _, _ = self._select.select([self.process.stdout], [], [], remaining)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 256)
+                if not chunk:
+                    raise Failure(f"the session manager ended: {self.seen}")
+                self._pending += chunk
+
+
+def motions_after(session, move):
+    motions, _ = lines_after_last(session, move)
+    return motions
+
+
+@scenario
+def session_ends(session, panel):
+    """The desktop session, through a real XSMP session manager: a checkpoint
+    during a held jog, and a log-out that is then cancelled during an awaited
+    step move, leave the panel running and the axis moving; the session's
+    real end (save yourself with shutdown, then die) during the wait stops
+    the axis, takes the device offline and ends the program."""
+    manager = session.session_manager
+    manager.wait_for("registered")
+
+    hold_jog(panel)
+    manager.send("checkpoint")
+    manager.wait_for("saved")
+    at_checkpoint = panel.position()
+    wait_until("the axis running on after the checkpoint",
+               lambda: panel.status() == MOVING and (panel.position() or 0) > at_checkpoint + 100,
+               10)
+    expect(session.program.poll() is None, "the program ended at a checkpoint")
+    expect_equal("the lines after the jog at a checkpoint", motions_after(session, JOG_LINE), [])
+    panel.release()
+    wait_until("the jog stopped by its release", lambda: panel.status() == STOPPED, 10)
+    expect_equal("the lines after the jog", motions_after(session, JOG_LINE), ["E"])
+
+    start_slow_step(panel)
+    manager.send("logout-cancel")
+    manager.wait_for("cancelled")
+    at_cancel = panel.position()
+    wait_until("the step move going on after the cancelled log-out",
+               lambda: locked_and_moving(panel) and panel.position() > at_cancel + 100, 10)
+    expect(session.program.poll() is None, "the program ended at a cancelled log-out")
+    expect_equal("the lines after the step at a cancelled log-out",
+                 motions_after(session, SLOW_STEP_LINE), [])
+
+    manager.send("logout")
+    manager.wait_for("died")
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+    expect_stopped_once_after(session, SLOW_STEP_LINE, then=("ibonl",))
+
+
+session_ends.session_manager = True
+
+
 @scenario
 def no_driver(session, panel):
     """kerrow-control with no driver library on the search path."""
@@ -846,6 +941,7 @@ def main():
     parser.add_argument("--screen", default="1024x768", help="the screen's size, WIDTHxHEIGHT")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="a variable of the program's environment")
+    parser.add_argument("--session-manager", help="the suite's tiny X session manager")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
@@ -876,6 +972,11 @@ def main():
             session.start()
             e2e.trace(f"display {session.display or session.wayland_display}, buses and "
                       f"{args.desktop} up")
+            if getattr(SCENARIOS[args.scenario], "session_manager", False):
+                if not args.session_manager:
+                    raise Failure("this scenario needs --session-manager")
+                session.session_manager = SessionManager(session, args.session_manager)
+                extra_env["SESSION_MANAGER"] = session.session_manager.address
             session.start_program([args.program], extra_env, bus_log=args.bus_log,
                                   job_control=getattr(SCENARIOS[args.scenario], "job_control",
                                                       False))
