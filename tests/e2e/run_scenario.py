@@ -951,6 +951,11 @@ def main():
         # In CI the suite must run: a missing tool is a failure there.
         return 1 if os.environ.get("CI") == "true" else e2e.SKIP
 
+    if getattr(SCENARIOS[args.scenario], "session_manager", False) and not args.session_manager:
+        print("cannot run here, missing: the suite's session manager (libsm-dev, libice-dev)",
+              file=sys.stderr)
+        return 1 if os.environ.get("CI") == "true" else e2e.SKIP
+
     e2e.end_by_signal_or_after(args.limit)
 
     if args.scenario == "no_driver" and e2e.system_has_library("libgpib.so.0"):
@@ -973,8 +978,6 @@ def main():
             e2e.trace(f"display {session.display or session.wayland_display}, buses and "
                       f"{args.desktop} up")
             if getattr(SCENARIOS[args.scenario], "session_manager", False):
-                if not args.session_manager:
-                    raise Failure("this scenario needs --session-manager")
                 session.session_manager = SessionManager(session, args.session_manager)
                 extra_env["SESSION_MANAGER"] = session.session_manager.address
             session.start_program([args.program], extra_env, bus_log=args.bus_log,
