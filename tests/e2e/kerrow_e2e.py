@@ -43,6 +43,9 @@ DESKTOPS = {
     "xfwm4": ("xfwm4",),
     "weston": ("weston",),
     "weston-xwayland": ("weston", "Xwayland"),
+    # Weston on its X11 backend inside Xvfb: a Wayland-only session whose
+    # pointer is the X server's, so that real input reaches a Wayland client.
+    "weston-x11": ("weston", "weston-debug"),
 }
 TOKEN_VARIABLE = "KERROW_E2E_SESSION"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -233,7 +236,7 @@ class Session:
 
     def start(self):
         """The display, the buses and the window manager; returns self."""
-        if self.desktop.startswith("weston"):
+        if self.desktop.startswith("weston") and self.desktop != "weston-x11":
             return self._start_weston()
         read_end, write_end = os.pipe()
         try:
@@ -249,6 +252,8 @@ class Session:
                 os.close(write_end)
 
         self._start_buses()
+        if self.desktop == "weston-x11":
+            return self._start_weston_on_x()
         if self.desktop == "xfwm4":
             self._start("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"],
                         self.base_environment())
@@ -290,6 +295,73 @@ class Session:
             os.environ["DISPLAY"] = self.display
         os.environ["WAYLAND_DISPLAY"] = socket
         return self
+
+    def _start_weston_on_x(self):
+        """Weston on its X11 backend, its output one window on the X server
+        as large as the screen; the program sees Wayland only."""
+        socket = "kerrow-e2e-" + self.token
+        argv = ["weston", "--backend=x11-backend.so", "--socket=" + socket,
+                "--width=%d" % self.screen[0], "--height=%d" % self.screen[1],
+                "--use-pixman", "--idle-time=0", "--debug"]
+        weston = self._start("weston", argv, self.base_environment())
+        log = os.path.join(self.dir, "weston.log")
+
+        def up():
+            if weston.poll() is not None:
+                with open(log, "rb") as text:
+                    raise Failure("weston ended at start:\n" + text.read().decode(errors="replace"))
+            return os.path.exists(os.path.join(self.dir, socket))
+        wait_until("weston's socket", up, 15)
+        self.wayland_display = socket
+        os.environ["WAYLAND_DISPLAY"] = socket
+        self._x_offset = None
+        return self
+
+    def weston_scene(self):
+        """Weston's scene graph (weston-debug), as text."""
+        env = dict(self.base_environment())
+        env.pop("DISPLAY", None)
+        result = subprocess.run(["weston-debug", "scene-graph"], env=env, capture_output=True,
+                                timeout=20)
+        return result.stdout.decode("utf-8", "replace")
+
+    def weston_view(self, title):
+        """(x, y, width, height) of the top-level window `title` on Weston's
+        output, None while it has none."""
+        scene = self.weston_scene()
+        found = re.search(r"top-level window '" + re.escape(title) + r"'[^\n]*\n\s*position: "
+                          r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", scene)
+        if not found:
+            return None
+        x0, y0, x1, y1 = (int(v) for v in found.groups())
+        return x0, y0, x1 - x0, y1 - y0
+
+    def _weston_pointer(self):
+        found = re.search(r"cursor, [^\n]*\n\s*position: \((-?\d+), (-?\d+)\)",
+                          self.weston_scene())
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
+    def x_point_of(self, x, y):
+        """The X server's point for a point of Weston's output. Weston's
+        X11 backend moves its pointer by the X pointer's motion since it
+        entered Weston's window, within the output's bounds: once the X
+        pointer has been to the corner, the two coincide. Checked once, on the
+        bare desktop (near the lower right corner), by where Weston draws its
+        cursor."""
+        if self._x_offset is None:
+            for corner in ((1, 1), (0, 0)):
+                self.x_tool("xdotool", "mousemove", *map(str, corner))
+            probe = (self.screen[0] - 60, self.screen[1] - 60)
+            self.x_tool("xdotool", "mousemove", *map(str, probe))
+            # The cursor's image is drawn from its hot spot: (-5, -5) at the
+            # output's corner.
+            hot = 5
+            seen = wait_until("Weston's cursor following the X pointer",
+                              lambda: (lambda p: p if p and p[0] > 0 else None)(
+                                  self._weston_pointer()), 5)
+            self._x_offset = (probe[0] - seen[0] - hot, probe[1] - seen[1] - hot)
+            trace(f"X pointer to Weston's: offset {self._x_offset}")
+        return x + self._x_offset[0], y + self._x_offset[1]
 
     def _start_buses(self):
         read_end, write_end = os.pipe()
@@ -345,6 +417,9 @@ class Session:
         if self.wayland_display is None:
             env["QT_QPA_PLATFORM"] = "xcb"
         else:
+            if self.desktop == "weston-x11":
+                # The X server is Weston's, not the program's.
+                env.pop("DISPLAY", None)
             # On Wayland the program chooses its platform itself; every
             # Wayland request and event it makes goes to its log.
             env["WAYLAND_DEBUG"] = "client"

@@ -429,6 +429,33 @@ def wayland_compositor_lost(session, panel):
     expect("E" not in base.lines_sent(calls), f"a stop command with nothing moving: {calls}")
 
 
+@scenario
+def wayland_jog_compositor_lost(session, panel):
+    """Wayland with no X, real pointer input (Weston's X11 backend): a jog
+    held on 移動（＋）＞, then the compositor killed. The toolkit ends the
+    process at once (_exit, status 1); the stop command goes out first, once,
+    then the device goes offline."""
+    view = wait_until("the panel's window on Weston",
+                      lambda: session.weston_view(e2e.WINDOW_TITLE), 10)
+    # The window's own title bar lies above its client area, as wide as it.
+    width, height = e2e.CLIENT_SIZE
+    expect_equal("the window's width on Weston", view[2], width)
+    client_x, client_y = view[0], view[1] + view[3] - height
+    window = panel.window.queryComponent().getExtents(panel.pyatspi.WINDOW_COORDS)
+    button = panel.control("btnMove(0)").queryComponent().getExtents(panel.pyatspi.WINDOW_COORDS)
+    x, y = session.x_point_of(client_x + button.x - window.x + button.width // 2,
+                              client_y + button.y - window.y + button.height // 2)
+    for dx in (1, 0):
+        session.xdotool("mousemove", str(x + dx), str(y))
+    session.xdotool("mousedown", "1")
+    wait_until("the axis running while the button is held",
+               lambda: panel.status() == MOVING and (panel.position() or 0) >= 100, 10)
+    session.kill_compositor()
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 1)
+    base.expect_stopped_once_after(session, base.JOG_LINE, then=("ibonl",))
+
+
 # ---- no display
 
 def no_display(program):
