@@ -1,14 +1,22 @@
 #pragma once
-// Requests from outside to end the program: on POSIX systems the signals
-// SIGTERM, SIGHUP (the terminal closed, the session ended), SIGINT (Ctrl+C)
-// and SIGQUIT; on Windows the console's control events (Ctrl+C, Ctrl+Break,
-// the console closed, log-off, shut-down). A signal left ignored by whoever
-// started the program (nohup, a background job) stays ignored.
+// Requests from outside to end the program: on POSIX systems every signal
+// whose default action ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGALRM, the real-time signals and the rest: end_signals_posix.h;
+// a fault signal only when another process sent it); on Windows the
+// console's control events (Ctrl+C, Ctrl+Break, the console closed, log-off,
+// shut-down). A signal left ignored by whoever started the program (nohup, a
+// background job), or handled by another part of the process (a sanitizer),
+// stays as it was.
 //
 // The handlers only take note; the request reaches the program as
 // `requested` from its event loop, so also from inside the end-of-motion
 // wait, which processes events on every pass. The program then stops the
 // axis, takes the device offline and ends.
+//
+// On POSIX systems the stop signals (Ctrl+Z: SIGTSTP; SIGTTIN, SIGTTOU)
+// reach it as `suspending`: the program stops the axis, and when that
+// signal has returned the process stops as the signal stops it; once it is
+// continued (fg, SIGCONT), it goes on where it was.
 
 #include <QObject>
 
@@ -37,6 +45,8 @@ class EndRequests : public QObject {
 
  signals:
   void requested();
+  // The process is about to be suspended; what moves must stop now.
+  void suspending();
 
  private:
   void Drain();

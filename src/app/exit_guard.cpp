@@ -26,4 +26,6 @@ ExitGuard::ExitGuard(std::function<void()> lastWords) {
 
 ExitGuard::~ExitGuard() { armedWords = nullptr; }
 
+void ExitGuard::SayNow() { SayLastWords(); }
+
 }  // namespace kerrow::app

@@ -20,6 +20,12 @@ class ExitGuard {
 
   ExitGuard(const ExitGuard&) = delete;
   ExitGuard& operator=(const ExitGuard&) = delete;
+
+  // The words now, for an end that skips the exit-time hooks (the toolkit
+  // ends the process with _exit when it loses a Wayland compositor); once
+  // said they are not said again at exit. Nothing while no guard is armed.
+  // On the thread that runs the window.
+  static void SayNow();
 };
 
 }  // namespace kerrow::app

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/compositor_loss.h"
 #include "app/display_session.h"
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
+#include "app/session_end.h"
 #include "link/sleeper.h"
 #include "ui/window/kerrow_control.h"
-
-#if QT_CONFIG(sessionmanager)
-#include <QSessionManager>
-#endif
 
 namespace kerrow::app {
 
@@ -44,13 +42,17 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
   {
     ui::KerrowControl window(*driver, sleeper);
     const ExitGuard lastWords([&window] { window.StopBeforeExit(); });
+    // The words also when the toolkit ends the process at once, with no
+    // exit-time hook, for a lost Wayland compositor.
+    const CompositorLoss compositorLoss;
     QObject::connect(&endRequests, &EndRequests::requested, &window,
                      [&window, &endRequests] { window.EndProgram(endRequests.ExitStatus()); });
-#if QT_CONFIG(sessionmanager)
-    // The desktop session ends.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.EndProgram(0); });
-#endif
+    // Ctrl+Z: the axis stops before the program is suspended.
+    QObject::connect(&endRequests, &EndRequests::suspending, &window,
+                     [&window] { window.StopBeforeSuspend(); });
+    // The desktop session ends (not a checkpoint, nor a log-out that may
+    // still be cancelled).
+    const SessionEnd sessionEnd(window);
     window.show();
     status = QApplication::exec();
   }

@@ -43,6 +43,9 @@ DESKTOPS = {
     "xfwm4": ("xfwm4",),
     "weston": ("weston",),
     "weston-xwayland": ("weston", "Xwayland"),
+    # Weston on its X11 backend inside Xvfb: a Wayland-only session whose
+    # pointer is the X server's, so that real input reaches a Wayland client.
+    "weston-x11": ("weston", "weston-debug"),
 }
 TOKEN_VARIABLE = "KERROW_E2E_SESSION"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -201,11 +204,17 @@ class Session:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
 
-    def _start(self, name, argv, env, pass_fds=(), preexec=_die_with_parent):
+    def _start(self, name, argv, env, pass_fds=(), preexec=_die_with_parent, job_control=False):
         log = open(os.path.join(self.dir, name + ".log"), "wb")
+        # A session of its own, out of reach of the terminal's signals; with
+        # `job_control` a process group of its own in the harness's session
+        # instead, as a shell with job control starts a job: only there do
+        # the stop signals stop it (a process group with no parent outside
+        # it in its session is orphaned, and the kernel drops them).
+        placement = {"process_group": 0} if job_control else {"start_new_session": True}
         process = subprocess.Popen(
             argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-            pass_fds=pass_fds, preexec_fn=preexec, start_new_session=True)
+            pass_fds=pass_fds, preexec_fn=preexec, **placement)
         log.close()
         self.processes.append((name, process))
         return process
@@ -230,7 +239,7 @@ class Session:
 
     def start(self):
         """The display, the buses and the window manager; returns self."""
-        if self.desktop.startswith("weston"):
+        if self.desktop.startswith("weston") and self.desktop != "weston-x11":
             return self._start_weston()
         read_end, write_end = os.pipe()
         try:
@@ -246,6 +255,8 @@ class Session:
                 os.close(write_end)
 
         self._start_buses()
+        if self.desktop == "weston-x11":
+            return self._start_weston_on_x()
         if self.desktop == "xfwm4":
             self._start("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"],
                         self.base_environment())
@@ -288,6 +299,73 @@ class Session:
         os.environ["WAYLAND_DISPLAY"] = socket
         return self
 
+    def _start_weston_on_x(self):
+        """Weston on its X11 backend, its output one window on the X server
+        as large as the screen; the program sees Wayland only."""
+        socket = "kerrow-e2e-" + self.token
+        argv = ["weston", "--backend=x11-backend.so", "--socket=" + socket,
+                "--width=%d" % self.screen[0], "--height=%d" % self.screen[1],
+                "--use-pixman", "--idle-time=0", "--debug"]
+        weston = self._start("weston", argv, self.base_environment())
+        log = os.path.join(self.dir, "weston.log")
+
+        def up():
+            if weston.poll() is not None:
+                with open(log, "rb") as text:
+                    raise Failure("weston ended at start:\n" + text.read().decode(errors="replace"))
+            return os.path.exists(os.path.join(self.dir, socket))
+        wait_until("weston's socket", up, 15)
+        self.wayland_display = socket
+        os.environ["WAYLAND_DISPLAY"] = socket
+        self._x_offset = None
+        return self
+
+    def weston_scene(self):
+        """Weston's scene graph (weston-debug), as text."""
+        env = dict(self.base_environment())
+        env.pop("DISPLAY", None)
+        result = subprocess.run(["weston-debug", "scene-graph"], env=env, capture_output=True,
+                                timeout=20)
+        return result.stdout.decode("utf-8", "replace")
+
+    def weston_view(self, title):
+        """(x, y, width, height) of the top-level window `title` on Weston's
+        output, None while it has none."""
+        scene = self.weston_scene()
+        found = re.search(r"top-level window '" + re.escape(title) + r"'[^\n]*\n\s*position: "
+                          r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", scene)
+        if not found:
+            return None
+        x0, y0, x1, y1 = (int(v) for v in found.groups())
+        return x0, y0, x1 - x0, y1 - y0
+
+    def _weston_pointer(self):
+        found = re.search(r"cursor, [^\n]*\n\s*position: \((-?\d+), (-?\d+)\)",
+                          self.weston_scene())
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
+    def x_point_of(self, x, y):
+        """The X server's point for a point of Weston's output. Weston's
+        X11 backend moves its pointer by the X pointer's motion since it
+        entered Weston's window, within the output's bounds: once the X
+        pointer has been to the corner, the two coincide. Checked once, on the
+        bare desktop (near the lower right corner), by where Weston draws its
+        cursor."""
+        if self._x_offset is None:
+            for corner in ((1, 1), (0, 0)):
+                self.x_tool("xdotool", "mousemove", *map(str, corner))
+            probe = (self.screen[0] - 60, self.screen[1] - 60)
+            self.x_tool("xdotool", "mousemove", *map(str, probe))
+            # The cursor's image is drawn from its hot spot: (-5, -5) at the
+            # output's corner.
+            hot = 5
+            seen = wait_until("Weston's cursor following the X pointer",
+                              lambda: (lambda p: p if p and p[0] > 0 else None)(
+                                  self._weston_pointer()), 5)
+            self._x_offset = (probe[0] - seen[0] - hot, probe[1] - seen[1] - hot)
+            trace(f"X pointer to Weston's: offset {self._x_offset}")
+        return x + self._x_offset[0], y + self._x_offset[1]
+
     def _start_buses(self):
         read_end, write_end = os.pipe()
         try:
@@ -327,10 +405,11 @@ class Session:
             connection.close_sync(None)
         return reply.unpack()[0]
 
-    def start_program(self, argv, extra_env=None, bus_log=False):
+    def start_program(self, argv, extra_env=None, bus_log=False, job_control=False):
         """Starts the program. With `bus_log` the driver library of the
         suite's bus log (bus-log-driver) writes every call to a file of the
-        session's, which bus_calls() reads."""
+        session's, which bus_calls() reads. With `job_control` it runs as a
+        job of a shell with job control, which the stop signals suspend."""
         env = self.base_environment()
         env.update({
             # Qt's accessibility bridge, whether or not a screen reader has
@@ -341,6 +420,9 @@ class Session:
         if self.wayland_display is None:
             env["QT_QPA_PLATFORM"] = "xcb"
         else:
+            if self.desktop == "weston-x11":
+                # The X server is Weston's, not the program's.
+                env.pop("DISPLAY", None)
             # On Wayland the program chooses its platform itself; every
             # Wayland request and event it makes goes to its log.
             env["WAYLAND_DEBUG"] = "client"
@@ -349,7 +431,8 @@ class Session:
             env["KERROW_E2E_BUS_LOG"] = self.bus_log
         env.update(extra_env or {})
         self.program_environment = env
-        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal)
+        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal,
+                                   job_control=job_control)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program
 
@@ -368,6 +451,22 @@ class Session:
         """Ends the X server at once, under every client of it."""
         for name, process in self.processes:
             if name == "xvfb":
+                process.kill()
+                process.wait(5)
+
+    def program_state(self):
+        """The program's state letter in /proc ("S" sleeping, "T" stopped,
+        "Z" ended), None once it is gone."""
+        try:
+            with open(f"/proc/{self.program.pid}/stat", "rb") as stat:
+                return stat.read().rsplit(b")", 1)[1].split()[0].decode()
+        except (OSError, IndexError):
+            return None
+
+    def kill_compositor(self):
+        """Ends the Wayland compositor at once, under every client of it."""
+        for name, process in self.processes:
+            if name == "weston":
                 process.kill()
                 process.wait(5)
 

@@ -406,6 +406,56 @@ def wayland_only(session, panel):
     expect_equal("the program's exit status", session.program.returncode, 0)
 
 
+@scenario
+def wayland_compositor_lost(session, panel):
+    """Wayland with no X: the compositor goes away under the panel. The
+    toolkit then ends the process at once (_exit, status 1), past every
+    exit-time hook; the panel's last words come first all the same: the
+    device offline. (Weston's headless backend has no seat: no pointer can
+    hold a jog or release a step move there, and the move buttons take no
+    click from the accessibility interface, by design; what moves is the
+    X11 scenarios' part.)"""
+    del panel
+    wait_until("the panel's window on Wayland", lambda: wayland_toplevels(session), 5)
+    expect(not any(c.startswith("ibonl") for c in session.bus_calls()[-1:]),
+           "offline before the compositor went")
+    session.kill_compositor()
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 1)
+    expect("The Wayland connection broke" in session.program_output(),
+           "the toolkit did not say why:\n" + session.program_output()[-2000:])
+    calls = session.bus_calls()
+    expect_equal("the last driver call", [c.split("(", 1)[0] for c in calls[-1:]], ["ibonl"])
+    expect("E" not in base.lines_sent(calls), f"a stop command with nothing moving: {calls}")
+
+
+@scenario
+def wayland_jog_compositor_lost(session, panel):
+    """Wayland with no X, real pointer input (Weston's X11 backend): a jog
+    held on 移動（＋）＞, then the compositor killed. The toolkit ends the
+    process at once (_exit, status 1); the stop command goes out first, once,
+    then the device goes offline."""
+    view = wait_until("the panel's window on Weston",
+                      lambda: session.weston_view(e2e.WINDOW_TITLE), 10)
+    # The window's own title bar lies above its client area, as wide as it.
+    width, height = e2e.CLIENT_SIZE
+    expect_equal("the window's width on Weston", view[2], width)
+    client_x, client_y = view[0], view[1] + view[3] - height
+    window = panel.window.queryComponent().getExtents(panel.pyatspi.WINDOW_COORDS)
+    button = panel.control("btnMove(0)").queryComponent().getExtents(panel.pyatspi.WINDOW_COORDS)
+    x, y = session.x_point_of(client_x + button.x - window.x + button.width // 2,
+                              client_y + button.y - window.y + button.height // 2)
+    for dx in (1, 0):
+        session.xdotool("mousemove", str(x + dx), str(y))
+    session.xdotool("mousedown", "1")
+    wait_until("the axis running while the button is held",
+               lambda: panel.status() == MOVING and (panel.position() or 0) >= 100, 10)
+    session.kill_compositor()
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 1)
+    base.expect_stopped_once_after(session, base.JOG_LINE, then=("ibonl",))
+
+
 # ---- no display
 
 def no_display(program):

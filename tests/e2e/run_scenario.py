@@ -705,6 +705,20 @@ ENDINGS = {
     "sighup": (send_signal(signal.SIGHUP), -signal.SIGHUP),
     "sigint": (send_signal(signal.SIGINT), -signal.SIGINT),
     "sigquit": (send_signal(signal.SIGQUIT), -signal.SIGQUIT),
+    # Every other signal whose default action ends the process, a fault
+    # signal too when another process sends it.
+    "sigusr1": (send_signal(signal.SIGUSR1), -signal.SIGUSR1),
+    "sigusr2": (send_signal(signal.SIGUSR2), -signal.SIGUSR2),
+    "sigpipe": (send_signal(signal.SIGPIPE), -signal.SIGPIPE),
+    "sigalrm": (send_signal(signal.SIGALRM), -signal.SIGALRM),
+    "sigxcpu": (send_signal(signal.SIGXCPU), -signal.SIGXCPU),
+    "sigvtalrm": (send_signal(signal.SIGVTALRM), -signal.SIGVTALRM),
+    "sigrtmin": (send_signal(signal.SIGRTMIN), -signal.SIGRTMIN),
+    "sigrtmax": (send_signal(signal.SIGRTMAX), -signal.SIGRTMAX),
+    "sigrtmin5": (send_signal(signal.SIGRTMIN + 5), -(signal.SIGRTMIN + 5)),
+    "sigsegv": (send_signal(signal.SIGSEGV), -signal.SIGSEGV),
+    "sigabrt": (send_signal(signal.SIGABRT), -signal.SIGABRT),
+    "sigbus": (send_signal(signal.SIGBUS), -signal.SIGBUS),
     "display_lost": (lose_display, 1),
     "destroyed": (destroy_window, 0),
     "alt_f4": (alt_f4, 0),
@@ -735,8 +749,173 @@ def program_ends(way, awaited):
 
 for _way in ENDINGS:
     SCENARIOS["end_jog_" + _way] = program_ends(_way, awaited=False)
-for _way in ("sigterm", "sighup", "display_lost", "destroyed"):
+for _way in ("sigterm", "sighup", "display_lost", "destroyed", "sigusr2", "sigvtalrm",
+             "sigrtmin5", "sigbus"):
     SCENARIOS["end_wait_" + _way] = program_ends(_way, awaited=True)
+
+
+# ---- suspended from outside (Ctrl+Z)
+
+def wait_for_state(session, wanted, what):
+    return wait_until(what, lambda: session.program_state() in wanted, 10)
+
+
+def lines_after_last(session, move):
+    """The motion lines (queries aside) after the last `move`, and the
+    driver calls after it."""
+    calls = session.bus_calls()
+    sent = lines_sent(calls)
+    expect(move in sent, f"{move!r} never went out: {sent}")
+    after = sent[len(sent) - sent[::-1].index(move):]
+    return [line for line in after if not line.startswith(("%", "?"))], calls
+
+
+def program_suspended(signum, awaited):
+    def run(session, panel):
+        if awaited:
+            start_slow_step(panel)
+            move = SLOW_STEP_LINE
+        else:
+            hold_jog(panel)
+            move = JOG_LINE
+        session.program.send_signal(signum)
+        wait_for_state(session, ("T",), "the program suspended")
+        motions, calls = lines_after_last(session, move)
+        expect_equal(f"the lines after {move!r} while suspended (queries aside)", motions, ["E"])
+        expect("ibonl" not in "".join(calls[-3:]) and session.program.poll() is None,
+               f"the device went offline or the program ended: {calls[-3:]}")
+        # Stays suspended: nothing more goes out meanwhile.
+        time.sleep(0.5)
+        expect_equal("the program's state a moment later", session.program_state(), "T")
+        expect_equal("the calls while suspended", len(session.bus_calls()), len(calls))
+
+        session.program.send_signal(signal.SIGCONT)
+        wait_for_state(session, ("S", "R"), "the program going on after SIGCONT")
+        if awaited:
+            # The wait ended by its Stop.
+            wait_until("the window unlocking", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+            choose_style(panel, 0)
+            panel.type_into("txtSpeed", "1000")
+        else:
+            # The press's own release, long after: nothing more.
+            panel.release()
+        wait_until("the status reading 停止", lambda: panel.status() == STOPPED, 10)
+        motions, _ = lines_after_last(session, move)
+        expect_equal(f"the lines after {move!r} once going on", motions, ["E"])
+
+        # The window works again: a new jog, stopped by its release.
+        hold_jog(panel)
+        panel.release()
+        wait_until("the new jog stopped by its release", lambda: panel.status() == STOPPED, 10)
+        motions, calls = lines_after_last(session, JOG_LINE)
+        expect_equal("the lines after the new jog", motions, ["E"])
+        expect(session.program.poll() is None, "the program ended")
+
+    what = "a step move awaited" if awaited else "a jog held"
+    run.__doc__ = (f"{signal.Signals(signum).name} with {what}: one stop, the device stays "
+                   "online, the program suspended; after SIGCONT the window works again.")
+    run.job_control = True
+    return run
+
+
+SCENARIOS["suspend_jog_sigtstp"] = program_suspended(signal.SIGTSTP, awaited=False)
+SCENARIOS["suspend_jog_sigttou"] = program_suspended(signal.SIGTTOU, awaited=False)
+SCENARIOS["suspend_wait_sigtstp"] = program_suspended(signal.SIGTSTP, awaited=True)
+
+
+# ---- the desktop session: checkpoints, cancelled log-outs, its end
+
+class SessionManager:
+    """The suite's tiny X session manager (tiny_session_manager.cpp), one
+    process of the session: commands on its input, what its client did on
+    its output, one line each."""
+
+    def __init__(self, session, path):
+        import select
+        import subprocess
+        self._select = select
+        self.process = subprocess.Popen(
+            [path], env=session.base_environment(), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=e2e._die_with_parent,
+            start_new_session=True)
+        session.processes.append(("session-manager", self.process))
+        self._pending = b""
+        self.seen = []
+        first = self.wait_for("SESSION_MANAGER=", 10)
+        self.address = first.split("=", 1)[1]
+
+    def send(self, command):
+        self.process.stdin.write(command.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def wait_for(self, start, timeout=10):
+        """The next line of its output that begins with `start`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                text = line.decode(errors="replace")
+                self.seen.append(text)
+                if text.startswith(start):
+                    e2e.trace(f"session manager: {text}")
+                    return text
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise Failure(f"the session manager never said {start!r}: {self.seen}")
+            ready, _, _ = self._select.select([self.process.stdout], [], [], remaining)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 256)
+                if not chunk:
+                    raise Failure(f"the session manager ended: {self.seen}")
+                self._pending += chunk
+
+
+def motions_after(session, move):
+    motions, _ = lines_after_last(session, move)
+    return motions
+
+
+@scenario
+def session_ends(session, panel):
+    """The desktop session, through a real XSMP session manager: a checkpoint
+    during a held jog, and a log-out that is then cancelled during an awaited
+    step move, leave the panel running and the axis moving; the session's
+    real end (save yourself with shutdown, then die) during the wait stops
+    the axis, takes the device offline and ends the program."""
+    manager = session.session_manager
+    manager.wait_for("registered")
+
+    hold_jog(panel)
+    manager.send("checkpoint")
+    manager.wait_for("saved")
+    at_checkpoint = panel.position()
+    wait_until("the axis running on after the checkpoint",
+               lambda: panel.status() == MOVING and (panel.position() or 0) > at_checkpoint + 100,
+               10)
+    expect(session.program.poll() is None, "the program ended at a checkpoint")
+    expect_equal("the lines after the jog at a checkpoint", motions_after(session, JOG_LINE), [])
+    panel.release()
+    wait_until("the jog stopped by its release", lambda: panel.status() == STOPPED, 10)
+    expect_equal("the lines after the jog", motions_after(session, JOG_LINE), ["E"])
+
+    start_slow_step(panel)
+    manager.send("logout-cancel")
+    manager.wait_for("cancelled")
+    at_cancel = panel.position()
+    wait_until("the step move going on after the cancelled log-out",
+               lambda: locked_and_moving(panel) and panel.position() > at_cancel + 100, 10)
+    expect(session.program.poll() is None, "the program ended at a cancelled log-out")
+    expect_equal("the lines after the step at a cancelled log-out",
+                 motions_after(session, SLOW_STEP_LINE), [])
+
+    manager.send("logout")
+    manager.wait_for("died")
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+    expect_stopped_once_after(session, SLOW_STEP_LINE, then=("ibonl",))
+
+
+session_ends.session_manager = True
 
 
 @scenario
@@ -762,6 +941,7 @@ def main():
     parser.add_argument("--screen", default="1024x768", help="the screen's size, WIDTHxHEIGHT")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="a variable of the program's environment")
+    parser.add_argument("--session-manager", help="the suite's tiny X session manager")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
@@ -769,6 +949,11 @@ def main():
     if missing:
         print("cannot run here, missing: " + ", ".join(missing), file=sys.stderr)
         # In CI the suite must run: a missing tool is a failure there.
+        return 1 if os.environ.get("CI") == "true" else e2e.SKIP
+
+    if getattr(SCENARIOS[args.scenario], "session_manager", False) and not args.session_manager:
+        print("cannot run here, missing: the suite's session manager (libsm-dev, libice-dev)",
+              file=sys.stderr)
         return 1 if os.environ.get("CI") == "true" else e2e.SKIP
 
     e2e.end_by_signal_or_after(args.limit)
@@ -792,7 +977,12 @@ def main():
             session.start()
             e2e.trace(f"display {session.display or session.wayland_display}, buses and "
                       f"{args.desktop} up")
-            session.start_program([args.program], extra_env, bus_log=args.bus_log)
+            if getattr(SCENARIOS[args.scenario], "session_manager", False):
+                session.session_manager = SessionManager(session, args.session_manager)
+                extra_env["SESSION_MANAGER"] = session.session_manager.address
+            session.start_program([args.program], extra_env, bus_log=args.bus_log,
+                                  job_control=getattr(SCENARIOS[args.scenario], "job_control",
+                                                      False))
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":
                 wait_until("the panel showing 停止 at start",

@@ -81,6 +81,11 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // a jog is held or a motion awaited, then the device offline. Uses the
   // link alone, no control: it runs from an exit-time hook.
   void StopBeforeExit();
+  // The program is about to be suspended (Ctrl+Z in its terminal): a jog
+  // held or a motion awaited is stopped, as Stop stops it, and a wait under
+  // way then ends by that Stop. The device stays online: the window works
+  // again when the program goes on.
+  void StopBeforeSuspend();
 
   // True when the text of ctlText is one whole number from lLow to lHigh
   // (both included). Otherwise the box gets the focus, where it can take

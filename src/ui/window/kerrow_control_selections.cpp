@@ -118,6 +118,14 @@ void KerrowControl::EndProgram(int exitStatus) {
   QCoreApplication::exit(exitStatus);
 }
 
+void KerrowControl::StopBeforeSuspend() {
+  if (hold_.Held()) {
+    LoseHold();
+  } else if (bMoving) {
+    btnStop_Click();
+  }
+}
+
 void KerrowControl::StopBeforeExit() {
   if (hold_.Held() || bMoving) connection_.SendCommand(protocol::StopCommand());
   connection_.CloseDevice();
