@@ -16,8 +16,8 @@
 #include "app/compositor_loss.h"
 #include "app/exit_guard.h"
 #include "app/session_end.h"
-#include "motion_fixture.h"
-#include "panel_fixture.h"
+#include "ui/support/motion_fixture.h"
+#include "ui/support/panel_fixture.h"
 
 using kerrow::app::CompositorLoss;
 using kerrow::app::ExitGuard;
