@@ -4,6 +4,7 @@
 #include <QObject>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/display_session.h"
@@ -37,7 +38,8 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
   // stops the axis first; one that comes before the window stands is
   // answered as soon as the loop runs.
   EndRequests endRequests;
-  const std::unique_ptr<link::GpibDriver> driver = makeDriver();
+  PanelDriver made = makeDriver();
+  const std::unique_ptr<link::GpibDriver> driver = std::move(made.driver);
   link::SystemSleeper sleeper;
 
   int status = 0;
@@ -52,6 +54,9 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
                      [&window](QSessionManager&) { window.EndProgram(0); });
 #endif
     window.show();
+    if (!made.startupMessage.empty()) {
+      window.ShowMessageOnceShown(QString::fromStdString(made.startupMessage));
+    }
     status = QApplication::exec();
   }
   endRequests.EndAsRequested();
