@@ -1,9 +1,10 @@
 #pragma once
 // Requests from outside to end the program: on POSIX systems the signals
 // SIGTERM, SIGHUP (the terminal closed, the session ended), SIGINT (Ctrl+C)
-// and SIGQUIT; on Windows the console's control events (Ctrl+C, Ctrl+Break,
-// the console closed, log-off, shut-down). A signal left ignored by whoever
-// started the program (nohup, a background job) stays ignored.
+// and SIGQUIT; on Windows none (GUI programs get no console events; the end
+// of the session reaches the window, end_requests_windows.cpp). A signal left
+// ignored by whoever started the program (nohup, a background job) stays
+// ignored.
 //
 // The handlers only take note; the request reaches the program as
 // `requested` from its event loop, so also from inside the end-of-motion

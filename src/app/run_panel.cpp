@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/answer_where_seen.h"
 #include "app/display_session.h"
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
@@ -22,8 +23,7 @@ namespace kerrow::app {
 int RunPanel(int argc, char* argv[], const ProgramDescription& program,
              const DriverFactory& makeDriver) {
   // Before the toolkit: --help and --version need no display.
-  if (const std::optional<int> status =
-          AnswerCommandLine(program, argc, argv, std::cout, std::cerr)) {
+  if (const std::optional<int> status = AnswerCommandLineWhereSeen(program, argc, argv)) {
     return *status;
   }
   const DisplaySession display =
@@ -49,7 +49,8 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
     QObject::connect(&endRequests, &EndRequests::requested, &window,
                      [&window, &endRequests] { window.EndProgram(endRequests.ExitStatus()); });
 #if QT_CONFIG(sessionmanager)
-    // The desktop session ends.
+    // The desktop session ends (on Windows: WM_QUERYENDSESSION, answered
+    // only once this has run).
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.EndProgram(0); });
 #endif
