@@ -24,9 +24,10 @@ bool SameNameOnWindows(const fs::path& name, const std::string& expected) {
 }
 
 // A path as one word of a shell command: quoted unless every character is
-// one the shell takes as it stands.
+// one the shell takes as it stands. With the forward slashes of the shell's
+// system wherever the text is made.
 std::string ShellWord(const fs::path& path) {
-  const std::string text = path.u8string();
+  const std::string text = path.generic_u8string();
   const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
     return std::isalnum(c) != 0 ||
            std::string("/._-+,:@%=").find(static_cast<char>(c)) != std::string::npos;
