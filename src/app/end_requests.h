@@ -2,11 +2,11 @@
 // Requests from outside to end the program: on POSIX systems every signal
 // whose default action ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
 // SIGUSR1, SIGALRM, the real-time signals and the rest: end_signals_posix.h;
-// a fault signal only when another process sent it); on Windows the
-// console's control events (Ctrl+C, Ctrl+Break, the console closed, log-off,
-// shut-down). A signal left ignored by whoever started the program (nohup, a
-// background job), or handled by another part of the process (a sanitizer),
-// stays as it was.
+// a fault signal only when another process sent it); on Windows none (GUI
+// programs get no console events; the end of the session reaches the
+// window, end_requests_windows.cpp). A signal left ignored by whoever
+// started the program (nohup, a background job), or handled by another part
+// of the process (a sanitizer), stays as it was.
 //
 // The handlers only take note; the request reaches the program as
 // `requested` from its event loop, so also from inside the end-of-motion

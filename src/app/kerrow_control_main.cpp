@@ -2,9 +2,13 @@
 // Its command line only asks for --help or --version (the toolkit's options
 // are the toolkit's).
 
+#include <QCoreApplication>
+#include <QDir>
+#include <filesystem>
 #include <iostream>
 
 #include "app/run_panel.h"
+#include "link/system/no_driver_advice.h"
 #include "link/system/system_driver.h"
 
 namespace {
@@ -18,7 +22,8 @@ constexpr kerrow::app::ProgramDescription kProgram{
     "It runs on the system's NI-488.2 compatible GPIB driver, which it loads at\n"
     "start by its standard name: ni4882.dll, else gpib-32.dll. It opens the\n"
     "controller at board 0, address 7. When neither loads, the window shows\n"
-    "\"GPIB接続エラー\" and one line on standard error names the files tried.\n"
+    "\"GPIB接続エラー\", a message says where a driver comes from, and one line on\n"
+    "standard error names the files tried.\n"
     "\n"
     "No hardware: kerrow-control-sim is the same panel with a simulated\n"
     "controller built in."
@@ -26,8 +31,9 @@ constexpr kerrow::app::ProgramDescription kProgram{
     "It runs on the system's NI-488.2 compatible GPIB driver, which it loads at\n"
     "start by its standard name: libgpib.so.0 (linux-gpib), else libni4882.so or\n"
     "libgpibapi.so (NI-488.2). It opens the controller at board 0, address 7.\n"
-    "When no library loads, the window shows \"GPIB接続エラー\" and one line on\n"
-    "standard error names the files tried.\n"
+    "When no library loads, the window shows \"GPIB接続エラー\", a message says\n"
+    "where a driver comes from, and one line on standard error names the files\n"
+    "tried.\n"
     "\n"
     "No hardware: kerrow-control-sim is the same panel with a simulated\n"
     "controller built in; kerrow-control-on-sim runs kerrow-control itself on\n"
@@ -35,11 +41,17 @@ constexpr kerrow::app::ProgramDescription kProgram{
 #endif
 };
 
+// Always a driver: without a usable library every call fails, the window
+// says so in its status box, and a message at start tells what to do, in
+// words that fit where this program was installed.
+kerrow::app::PanelDriver MakeDriver() {
+  const std::filesystem::path executable = std::filesystem::u8path(
+      QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString());
+  const kerrow::link::NoDriverAdvice advice = kerrow::link::AdviceForProgramAt(executable);
+  kerrow::link::SystemDriver found = kerrow::link::FindSystemDriver(std::cerr, advice.english);
+  return {std::move(found.driver), found.libraryLoaded ? std::string() : advice.japanese};
+}
+
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  // Always a driver: without a usable library every call fails, and the
-  // window says so in its status box.
-  return kerrow::app::RunPanel(argc, argv, kProgram,
-                               [] { return kerrow::link::LoadSystemDriver(std::cerr); });
-}
+int main(int argc, char* argv[]) { return kerrow::app::RunPanel(argc, argv, kProgram, MakeDriver); }

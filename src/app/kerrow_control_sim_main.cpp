@@ -20,6 +20,7 @@ constexpr kerrow::app::ProgramDescription kProgram{
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return kerrow::app::RunPanel(argc, argv, kProgram,
-                               [] { return kerrow::sim::MakeRealTimeBoard(); });
+  return kerrow::app::RunPanel(argc, argv, kProgram, [] {
+    return kerrow::app::PanelDriver{kerrow::sim::MakeRealTimeBoard(), {}};
+  });
 }

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/answer_where_seen.h"
 #include "app/compositor_loss.h"
 #include "app/display_session.h"
 #include "app/end_requests.h"
@@ -14,13 +16,16 @@
 #include "link/sleeper.h"
 #include "ui/window/kerrow_control.h"
 
+#if defined(Q_OS_WIN) && QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
 namespace kerrow::app {
 
 int RunPanel(int argc, char* argv[], const ProgramDescription& program,
              const DriverFactory& makeDriver) {
   // Before the toolkit: --help and --version need no display.
-  if (const std::optional<int> status =
-          AnswerCommandLine(program, argc, argv, std::cout, std::cerr)) {
+  if (const std::optional<int> status = AnswerCommandLineWhereSeen(program, argc, argv)) {
     return *status;
   }
   const DisplaySession display =
@@ -35,7 +40,8 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
   // stops the axis first; one that comes before the window stands is
   // answered as soon as the loop runs.
   EndRequests endRequests;
-  const std::unique_ptr<link::GpibDriver> driver = makeDriver();
+  PanelDriver made = makeDriver();
+  const std::unique_ptr<link::GpibDriver> driver = std::move(made.driver);
   link::SystemSleeper sleeper;
 
   int status = 0;
@@ -53,7 +59,19 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
     // The desktop session ends (not a checkpoint, nor a log-out that may
     // still be cancelled).
     const SessionEnd sessionEnd(window);
+#if defined(Q_OS_WIN) && QT_CONFIG(sessionmanager)
+    // On Windows the end of the session arrives as WM_QUERYENDSESSION, and
+    // the process may be ended as soon as it has been answered: the axis
+    // stops and the device goes offline while it is answered. (An X session
+    // manager's checkpoint asks the same question without ending anything,
+    // so there only its "die" ends the panel, through sessionEnd above.)
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.EndProgram(0); });
+#endif
     window.show();
+    if (!made.startupMessage.empty()) {
+      window.ShowMessageOnceShown(QString::fromStdString(made.startupMessage));
+    }
     status = QApplication::exec();
   }
   endRequests.EndAsRequested();

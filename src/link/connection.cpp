@@ -8,6 +8,9 @@ namespace kerrow::link {
 
 namespace {
 
+// The highest primary address a device can have.
+constexpr std::int16_t kLastDeviceAddress = 30;
+
 // A 16-bit pattern as the signed word the panel holds, without relying on
 // how a compiler narrows out-of-range values.
 std::int16_t asSignedWord(std::uint16_t bits) {
@@ -28,6 +31,11 @@ OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // on the board's request line. Its result decides nothing: a missing
   // board shows in the open that follows.
   driver_.ibconfig(iBoard, IbcAUTOPOLL, 0);
+
+  // The address list offers 31, which is no device address (IEEE 488 gives
+  // devices 0 to 30): every driver refuses it, and linux-gpib's library
+  // crashes the program in doing so. Refused here, as the driver would.
+  if (iAddress > kLastDeviceAddress) return OpenOutcome::Refused;
 
   std::int16_t handle = -1;
   const IbStatus opened =

@@ -747,6 +747,9 @@ class Panel:
             return self.window
         title = WINDOW_TITLES.get(name, name)
         for window in self.top_levels():
+            # The program's message boxes have the main window's title.
+            if name == "KerrowControl" and window.getRole() == self.pyatspi.ROLE_ALERT:
+                continue
             if window.name == title:
                 return window
         return None

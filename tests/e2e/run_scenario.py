@@ -161,6 +161,13 @@ def find_message_box(panel, text):
     return wait_until(f"a message box saying {text!r}", probe, 10)
 
 
+def message_boxes(panel):
+    """The program's windows other than the main window: its message boxes
+    and dialogs, with the texts of their labels."""
+    return [(w, [a.name for a in panel.descendants(w) if a.getRole() == panel.pyatspi.ROLE_LABEL])
+            for w in panel.top_levels() if not panel.is_main_window(w)]
+
+
 def answer_message_box(panel, text):
     """Checks that a message box shows `text` with the one button OK, and
     clicks OK."""
@@ -259,6 +266,9 @@ def startup(session, panel):
                              e2e.CLIENT_ORIGIN)
     expect("no usable GPIB driver" not in session.program_output(),
            "the program found no driver: " + session.program_output())
+    # A driver loaded (or the simulator built in): no advice at start.
+    expect_equal("windows other than the main one (title, labels)",
+                 [(w.name, labels) for w, labels in message_boxes(panel)], [])
 
     panel.click("btnClose")
     expect_program_ends(session, window)
@@ -920,11 +930,34 @@ session_ends.session_manager = True
 
 @scenario
 def no_driver(session, panel):
-    """kerrow-control with no driver library on the search path."""
+    """kerrow-control with no driver library on the search path: the status
+    box says GPIB接続エラー, one message box at start says what to do (from a
+    build tree: the command that runs it on the simulator's library), and a
+    line on standard error names the files tried."""
     expect_equal("status", panel.status(), CONNECT_ERROR)
     expect_equal("position", panel.text("txtPosition"), "")
+
+    def advice_box():
+        boxes = [(w, labels) for w, labels in message_boxes(panel)
+                 if any("GPIB バスを使えません" in text for text in labels)]
+        return boxes[0] if boxes else None
+    box, labels = wait_until("a message box with the advice", advice_box, 10)
+    advice = next(text for text in labels if "GPIB バスを使えません" in text)
+    expect("LD_LIBRARY_PATH=" in advice and "kerrow_sim_driver" in advice,
+           f"the advice has no build-tree command: {advice!r}")
+    expect_equal("the message box's title", box.name, e2e.WINDOW_TITLE)
+    buttons = [a for a in panel.descendants(box) if a.getRole() == panel.pyatspi.ROLE_PUSH_BUTTON]
+    expect_equal("the message box's buttons", [b.name for b in buttons], ["OK"])
+    expect_equal("status with the box up", panel.status(), CONNECT_ERROR)
+    panel.click(buttons[0])
+    wait_until("the advice closing", lambda: advice_box() is None, 10)
+
     wait_until("the line on standard error naming the files tried",
                lambda: "libgpib.so.0" in session.program_output(), 5)
+    expect_equal("status after the advice", panel.status(), CONNECT_ERROR)
+    window = program_window(session, e2e.WINDOW_TITLE)
+    panel.click("btnClose")
+    expect_program_ends(session, window)
 
 
 # ---- running one

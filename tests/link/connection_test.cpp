@@ -109,11 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ibconfig(0,7,0)", "ibdev(0,-1,0,11,1,0x140A)"},
                  OpenOutcome::Refused,
                  false},
-        OpenCase{"Address31Refused",
-                 nullptr,
+        // No device address: refused before the driver's open, on which
+        // linux-gpib's library crashes.
+        OpenCase{"Address31RefusedBeforeTheDriver",
+                 [](RecordingDriver& d) { d.addListener(0, 31); },
                  0,
                  31,
-                 {"ibconfig(0,7,0)", "ibdev(0,31,0,11,1,0x140A)"},
+                 {"ibconfig(0,7,0)"},
                  OpenOutcome::Refused,
                  false},
         OpenCase{"MissingBoard",

@@ -38,7 +38,7 @@ const Candidate kCandidates[] = {
 
 }  // namespace
 
-std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
+SystemDriver FindSystemDriver(std::ostream& diagnostics, const std::string& advice) {
   std::string tried;
   for (const Candidate& candidate : kCandidates) {
     std::string reason;
@@ -46,7 +46,7 @@ std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
     if (library.IsLoaded()) {
       std::string missing;
       if (auto driver = candidate.bind(std::move(library), missing)) {
-        return driver;
+        return {std::move(driver), true};
       }
       // A library without one of the calls is not the driver we know; the
       // next candidate may still be.
@@ -55,9 +55,13 @@ std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
     tried += tried.empty() ? "" : ", ";
     tried += std::string(candidate.fileName) + " (" + reason + ")";
   }
-  diagnostics << "kerrow: no usable GPIB driver library; tried " << tried << ". "
-              << NoDriverAdvice() << '\n';
-  return std::make_unique<AbsentDriver>();
+  diagnostics << "kerrow: no usable GPIB driver library; tried " << tried << ". " << advice << '\n';
+  return {std::make_unique<AbsentDriver>(), false};
+}
+
+std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
+  return FindSystemDriver(diagnostics, AdviceFor(Installation::kUnknown, kThisSystem, {}).english)
+      .driver;
 }
 
 }  // namespace kerrow::link

@@ -96,6 +96,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // Replaces the message box (by a recorder, in tests); an empty shower
   // brings the real message box back.
   void setMessageShower(MessageShower shower);
+  // What the program has to say at start (no driver library loaded), asked
+  // for right after the window is first shown: one of the window's messages,
+  // shown from the event loop (the start-up's calls to the driver are all
+  // done by then), unless the window is hidden or the program ending by
+  // then.
+  void ShowMessageOnceShown(const QString& text);
 
   // link::WaitEvents: what runs nested in the end-of-motion wait.
   void ProcessPendingEvents() override;

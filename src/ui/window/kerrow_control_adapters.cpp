@@ -83,4 +83,13 @@ void KerrowControl::ShowMessage(const QString& text) {
 
 void KerrowControl::setMessageShower(MessageShower shower) { messageShower_ = std::move(shower); }
 
+void KerrowControl::ShowMessageOnceShown(const QString& text) {
+  QTimer::singleShot(0, this, [this, text] {
+    if (ending_ || !isVisible()) return;
+    ShowMessage(text);
+    // The box had no owner: the keyboard comes back to the panel.
+    if (isVisible()) activateWindow();
+  });
+}
+
 }  // namespace kerrow::ui

@@ -54,21 +54,31 @@ TEST_F(AbsentDriver, OneDiagnosticLineNamesEveryFileTried) {
   EXPECT_LT(line.find("libni4882.so"), line.find("libgpibapi.so"));
 }
 
-// After the files, what to do next: where a driver comes from, and the ways
-// to try the panel without one: the simulator program, the installed
-// launcher, and the exact command for a build tree.
+// After the files, what to do next: where a driver comes from, and the way
+// to try the panel without one that works wherever the program lies (the
+// words for each kind of installation are no_driver_advice_test's).
 TEST_F(AbsentDriver, TheLineSaysWhatToDoNext) {
   const std::string line = diagnostics_.str();
   const std::size_t files = line.find("libgpibapi.so (");
   for (const char* part :
        {"Debian has no GPIB driver package", "linux-gpib is built from its sources",
-        "NI-488.2 comes with its own installer", "kerrow-control-sim",
-        "kerrow-control-on-sim where the package is installed",
-        "LD_LIBRARY_PATH=build/sim-driver build/src/app/kerrow-control"}) {
+        "NI-488.2 comes with its own installer", "kerrow-control-sim"}) {
     const std::size_t at = line.find(part);
     EXPECT_NE(at, std::string::npos) << part << " missing from: " << line;
     EXPECT_GT(at, files) << part;
   }
+}
+
+// The advice the caller gives closes the line, as it stands.
+TEST_F(AbsentDriver, TheCallersAdviceEndsTheLine) {
+  std::ostringstream line;
+  const SystemDriver found = FindSystemDriver(line, "Run the simulator.");
+  EXPECT_FALSE(found.libraryLoaded);
+  ASSERT_NE(found.driver, nullptr);
+  const std::string text = line.str();
+  EXPECT_EQ(text.rfind(". Run the simulator.\n"),
+            text.size() - std::string(". Run the simulator.\n").size())
+      << text;
 }
 
 TEST_F(AbsentDriver, EveryCallIsADriverError) { testing::ExpectEveryCallADriverError(*driver_); }

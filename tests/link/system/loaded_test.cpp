@@ -34,6 +34,15 @@ TEST_F(LoadedDriver, LoadsWithoutDiagnostics) {
   EXPECT_FALSE(hasError(driver_->ibwait(0, 0)));
 }
 
+// A library loaded: nothing to advise, and the program is told so.
+TEST_F(LoadedDriver, FoundSaysALibraryLoadedAndNoAdvice) {
+  std::ostringstream line;
+  const SystemDriver found = FindSystemDriver(line, "advice");
+  EXPECT_TRUE(found.libraryLoaded);
+  ASSERT_NE(found.driver, nullptr);
+  EXPECT_EQ(line.str(), "");
+}
+
 TEST_F(LoadedDriver, PanelSequenceReachesTheLibraryUnchanged) {
   GpibDriver& d = *driver_;
   EXPECT_FALSE(hasError(d.ibconfig(0, IbcAUTOPOLL, 0)));

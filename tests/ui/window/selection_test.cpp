@@ -73,9 +73,10 @@ void SelectionTest::reopen_data() {
     });
   };
 
-  QTest::newRow("address 31, refused by the driver")
-      << "cmbAddress" << 31 << false << none << close + OpenCalls(0, 31) << connectError
-      << QStringLiteral("7") << 0;
+  // No ibdev: linux-gpib's library crashes on pad 31.
+  QTest::newRow("address 31, refused before the driver")
+      << "cmbAddress" << 31 << false << none << close + QStringList{"ibconfig(0,7,0)"}
+      << connectError << QStringLiteral("7") << 0;
   QTest::newRow("address 5 with a controller")
       << "cmbAddress" << 5 << false << controllerAt(0, 5)
       << close + OpenCalls(0, 5) + QStringList{"ibln(0,5,0)", "ibwrt(33,\"X1\\r\\n\")"} +

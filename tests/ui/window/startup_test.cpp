@@ -1,5 +1,6 @@
 // Start-up of the main window: the opens (0, -1) and (0, 7) with their exact
-// calls, the first refresh, and the state of every control afterwards.
+// calls, the first refresh, and the state of every control afterwards; the
+// message the program shows at start when no driver library loaded.
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,6 +41,9 @@ class StartupTest : public QObject {
   void busAndDisplay();
   void controlsAfterStartup_data();
   void controlsAfterStartup();
+  void startupMessageOnceShown();
+  void startupMessageNotWhenEndingOrHidden_data();
+  void startupMessageNotWhenEndingOrHidden();
 };
 
 void StartupTest::busAndDisplay_data() {
@@ -162,6 +166,63 @@ void StartupTest::controlsAfterStartup() {
   QVERIFY(!window.StopRequested());
   QCOMPARE(int(kerrow::ui::KerrowControlTestAccess::SelectedBoard(window)), 0);
   QCOMPARE(kerrow::ui::KerrowControlTestAccess::AxisName(window), std::string("X1"));
+}
+
+// The advice when no driver library loaded: one message, through the
+// window's own message path, once the event loop runs with the window on
+// screen; the start-up's calls stay as they were, none after them.
+void StartupTest::startupMessageOnceShown() {
+  Panel panel;
+  panel.driver.removeBoard(0);
+  kerrow::ui::KerrowControl& window = panel.start();
+  const QStringList startup = OpenCalls(0, -1) + OpenCalls(0, 7);
+  QCOMPARE(panel.calls(), startup);
+
+  bool visibleThen = false;
+  QString statusThen;
+  window.setMessageShower([&](const QString& text) {
+    panel.messages << text;
+    visibleThen = window.isVisible();
+    statusThen = panel.text("txtStatus");
+  });
+  window.show();
+  const QString advice = QString::fromUtf8("GPIB ドライバが見つかりません\n\nadvice");
+  window.ShowMessageOnceShown(advice);
+  // Not from inside the call: from the event loop.
+  QVERIFY(panel.messages.isEmpty());
+
+  QTRY_COMPARE_WITH_TIMEOUT(panel.messages, QStringList{advice}, 10000);
+  QVERIFY(visibleThen);
+  QCOMPARE(statusThen, QString::fromUtf8("GPIB接続エラー"));
+  // Once: more events bring no second message.
+  QTest::qWait(50);
+  QCOMPARE(panel.messages, QStringList{advice});
+  QCOMPARE(panel.calls(), startup);
+  QCOMPARE(panel.text("txtStatus"), QString::fromUtf8("GPIB接続エラー"));
+}
+
+using WindowAction = std::function<void(kerrow::ui::KerrowControl&)>;
+Q_DECLARE_METATYPE(WindowAction)
+
+void StartupTest::startupMessageNotWhenEndingOrHidden_data() {
+  QTest::addColumn<WindowAction>("before");
+  QTest::newRow("program ending") << WindowAction(
+      [](kerrow::ui::KerrowControl& w) { w.EndProgram(0); });
+  QTest::newRow("window hidden") << WindowAction([](kerrow::ui::KerrowControl& w) { w.hide(); });
+}
+
+// A program asked to end before its loop ran does not hold itself up with
+// a box nobody asked for.
+void StartupTest::startupMessageNotWhenEndingOrHidden() {
+  QFETCH(WindowAction, before);
+  Panel panel;
+  panel.driver.removeBoard(0);
+  kerrow::ui::KerrowControl& window = panel.start();
+  window.show();
+  window.ShowMessageOnceShown(QStringLiteral("advice"));
+  before(window);
+  QTest::qWait(50);
+  QCOMPARE(panel.messages, QStringList());
 }
 
 QTEST_MAIN(StartupTest)

@@ -1,0 +1,255 @@
+// The advice when no driver library loads: which installation the program
+// tells from where its executable lies, and what it then says, in English on
+// standard error and in Japanese in the window.
+
+#include "link/system/no_driver_advice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kerrow::link {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDebianSimDir = "lib/x86_64-linux-gnu/kerrow-control/sim";
+const char* const kLocalSimDir = "lib/kerrow-control/sim";
+
+struct Layout {
+  const char* name;
+  System system;
+  const char* executable;
+  const char* simDriverDir;
+  std::vector<const char*> files;  // the files that lie there, the program's own aside
+  Installation expected;
+};
+
+const Layout kLayouts[] = {
+    {"DebianPackage",
+     System::kLinux,
+     "/usr/bin/kerrow-control",
+     kDebianSimDir,
+     {"/usr/lib/x86_64-linux-gnu/kerrow-control/sim/libgpib.so.0",
+      "/usr/bin/kerrow-control-on-sim"},
+     Installation::kDebianPackage},
+    // Copied into /usr/bin by hand, without the rest of the package.
+    {"UsrBinAlone",
+     System::kLinux,
+     "/usr/bin/kerrow-control",
+     kDebianSimDir,
+     {"/usr/bin/kerrow-control-on-sim"},
+     Installation::kUnknown},
+    {"UsrLocal",
+     System::kLinux,
+     "/usr/local/bin/kerrow-control",
+     kLocalSimDir,
+     {"/usr/local/lib/kerrow-control/sim/libgpib.so.0", "/usr/local/bin/kerrow-control-on-sim"},
+     Installation::kInstalledTree},
+    {"OptPrefix",
+     System::kLinux,
+     "/opt/kc/bin/kerrow-control",
+     kLocalSimDir,
+     {"/opt/kc/lib/kerrow-control/sim/libgpib.so.0", "/opt/kc/bin/kerrow-control-on-sim"},
+     Installation::kInstalledTree},
+    // The library where another build's libdir would put it is not this one's.
+    {"OptPrefixOtherLibdir",
+     System::kLinux,
+     "/opt/kc/bin/kerrow-control",
+     kLocalSimDir,
+     {"/opt/kc/lib64/kerrow-control/sim/libgpib.so.0", "/opt/kc/bin/kerrow-control-on-sim"},
+     Installation::kUnknown},
+    {"BuildTree",
+     System::kLinux,
+     "/home/op/kc/build/src/app/kerrow-control",
+     kLocalSimDir,
+     {"/home/op/kc/build/CMakeCache.txt"},
+     Installation::kBuildTree},
+    {"SrcAppWithoutBuild",
+     System::kLinux,
+     "/home/op/kc/src/app/kerrow-control",
+     kLocalSimDir,
+     {},
+     Installation::kUnknown},
+    {"CopiedAlone",
+     System::kLinux,
+     "/tmp/kerrow-control",
+     kLocalSimDir,
+     {},
+     Installation::kUnknown},
+    {"PlaceUnknown", System::kLinux, "", kLocalSimDir, {}, Installation::kUnknown},
+    {"WindowsZip",
+     System::kWindows,
+     "C:/Users/op/Downloads/kerrow-control-windows-x64/kerrow-control.exe",
+     kLocalSimDir,
+     {"C:/Users/op/Downloads/kerrow-control-windows-x64/simulator/ni4882.dll",
+      "C:/Users/op/Downloads/kerrow-control-windows-x64/kerrow-control-on-sim.exe"},
+     Installation::kWindowsFolder},
+    {"WindowsInstalled",
+     System::kWindows,
+     "C:/Program Files/Kerrow Control/kerrow-control.exe",
+     kLocalSimDir,
+     {"C:/Program Files/Kerrow Control/simulator/ni4882.dll",
+      "C:/Program Files/Kerrow Control/kerrow-control-on-sim.exe"},
+     Installation::kWindowsInstalled},
+    // Windows does not mind the case of a folder's name.
+    {"WindowsInstalledOtherCase",
+     System::kWindows,
+     "C:/Program Files/KERROW CONTROL/kerrow-control.exe",
+     kLocalSimDir,
+     {"C:/Program Files/KERROW CONTROL/simulator/ni4882.dll",
+      "C:/Program Files/KERROW CONTROL/kerrow-control-on-sim.exe"},
+     Installation::kWindowsInstalled},
+    // The program alone, as a build folder has it: nothing to point to.
+    {"WindowsProgramAlone",
+     System::kWindows,
+     "C:/build/src/app/kerrow-control.exe",
+     kLocalSimDir,
+     {"C:/build/CMakeCache.txt"},
+     Installation::kUnknown},
+    {"WindowsSimulatorWithoutLauncher",
+     System::kWindows,
+     "C:/kc/kerrow-control.exe",
+     kLocalSimDir,
+     {"C:/kc/simulator/ni4882.dll"},
+     Installation::kUnknown},
+};
+
+class InstallationFromPlace : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(InstallationFromPlace, IsTold) {
+  const Layout& layout = GetParam();
+  std::set<fs::path> files;
+  for (const char* file : layout.files) files.insert(fs::u8path(file));
+  const auto exists = [&files](const fs::path& path) { return files.count(path) != 0; };
+  EXPECT_EQ(
+      InstallationOf(fs::u8path(layout.executable), layout.system, layout.simDriverDir, exists),
+      layout.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, InstallationFromPlace, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Wording {
+  const char* name;
+  Installation installation;
+  System system;
+  const char* executable;
+  // In both languages, as they stand (commands, file and program names).
+  std::vector<const char*> both;
+  std::vector<const char*> english;
+  std::vector<const char*> japanese;
+  // In neither: what means nothing to this installation's user.
+  std::vector<const char*> neither;
+};
+
+const Wording kWordings[] = {
+    {"DebianPackage",
+     Installation::kDebianPackage,
+     System::kLinux,
+     "/usr/bin/kerrow-control",
+     {"kerrow-control-on-sim", "linux-gpib", "NI-488.2", "man kerrow-control", "A real GPIB board",
+      "libgpib.so.0"},
+     {"Debian has no GPIB driver package", "\"Kerrow Control (simulator)\" from the menu"},
+     {"メニューの「Kerrow コントローラ（シミュレータ）」", "GPIB バスを使えません"},
+     {"LD_LIBRARY_PATH", "build", ".exe", "/usr/bin/"}},
+    {"InstalledTree",
+     Installation::kInstalledTree,
+     System::kLinux,
+     "/opt/kc/bin/kerrow-control",
+     {"/opt/kc/bin/kerrow-control-sim", "/opt/kc/bin/kerrow-control-on-sim", "linux-gpib",
+      "A real GPIB board"},
+     {"Debian has no GPIB driver package"},
+     {"GPIB バスを使えません"},
+     {"LD_LIBRARY_PATH", "from the menu", ".exe"}},
+    {"BuildTree",
+     Installation::kBuildTree,
+     System::kLinux,
+     "/home/op/kc/build/src/app/kerrow-control",
+     {"LD_LIBRARY_PATH=/home/op/kc/build/sim-driver /home/op/kc/build/src/app/kerrow-control",
+      "/home/op/kc/build/src/app/kerrow-control-sim", "kerrow_sim_driver", "linux-gpib"},
+     {},
+     {"ビルドして"},
+     {"kerrow-control-on-sim", "from the menu", ".exe"}},
+    // A folder the shell would split or read otherwise is quoted.
+    {"BuildTreeInAQuotedPlace",
+     Installation::kBuildTree,
+     System::kLinux,
+     "/home/o'neil/my kc/build/src/app/kerrow-control",
+     {"LD_LIBRARY_PATH='/home/o'\\''neil/my kc/build/sim-driver' "
+      "'/home/o'\\''neil/my kc/build/src/app/kerrow-control'"},
+     {},
+     {},
+     {}},
+    {"LinuxUnknown",
+     Installation::kUnknown,
+     System::kLinux,
+     "/tmp/kerrow-control",
+     {"kerrow-control-sim", "linux-gpib", "NI-488.2"},
+     {"Debian has no GPIB driver package"},
+     {"GPIB バスを使えません"},
+     {"kerrow-control-on-sim", "LD_LIBRARY_PATH", "/tmp", ".exe"}},
+    {"WindowsZip",
+     Installation::kWindowsFolder,
+     System::kWindows,
+     "C:/Users/op/kerrow-control-windows-x64/kerrow-control.exe",
+     {"NI-488.2", "ni4882.dll", "gpib-32.dll", "System32", "kerrow-control-sim.exe",
+      "kerrow-control-on-sim.exe", "C:/Users/op/kerrow-control-windows-x64"},
+     {},
+     {"ダブルクリック"},
+     {"Debian", "linux-gpib", "libgpib", "Start menu", "スタートメニュー"}},
+    {"WindowsInstalled",
+     Installation::kWindowsInstalled,
+     System::kWindows,
+     "C:/Program Files/Kerrow Control/kerrow-control.exe",
+     {"NI-488.2", "gpib-32.dll", "Kerrow Control (simulator)",
+      "Kerrow Control on the simulator's driver"},
+     {"from the Start menu"},
+     {"スタートメニュー"},
+     {"Debian", "linux-gpib", "kerrow-control-on-sim.exe", "Program Files"}},
+    {"WindowsUnknown",
+     Installation::kUnknown,
+     System::kWindows,
+     "C:/kc/kerrow-control.exe",
+     {"NI-488.2", "gpib-32.dll", "kerrow-control-sim"},
+     {},
+     {},
+     {"Debian", "linux-gpib", "kerrow-control-on-sim", "Start menu"}},
+};
+
+class AdviceWording : public ::testing::TestWithParam<Wording> {};
+
+TEST_P(AdviceWording, FitsTheInstallation) {
+  const Wording& wording = GetParam();
+  const NoDriverAdvice advice =
+      AdviceFor(wording.installation, wording.system, fs::u8path(wording.executable));
+  const auto has = [](const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+  };
+  for (const char* part : wording.both) {
+    EXPECT_TRUE(has(advice.english, part)) << part << " missing from: " << advice.english;
+    EXPECT_TRUE(has(advice.japanese, part)) << part << " missing from: " << advice.japanese;
+  }
+  for (const char* part : wording.english) {
+    EXPECT_TRUE(has(advice.english, part)) << part << " missing from: " << advice.english;
+  }
+  for (const char* part : wording.japanese) {
+    EXPECT_TRUE(has(advice.japanese, part)) << part << " missing from: " << advice.japanese;
+  }
+  for (const char* part : wording.neither) {
+    EXPECT_FALSE(has(advice.english, part)) << part << " in: " << advice.english;
+    EXPECT_FALSE(has(advice.japanese, part)) << part << " in: " << advice.japanese;
+  }
+  // The English follows the files tried on their one line.
+  EXPECT_EQ(advice.english.find_first_of("\r\n"), std::string::npos) << advice.english;
+  EXPECT_EQ(advice.japanese.find('\r'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, AdviceWording, ::testing::ValuesIn(kWordings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kerrow::link
