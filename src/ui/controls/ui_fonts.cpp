@@ -1,6 +1,41 @@
 #include "ui/controls/ui_fonts.h"
 
+#include <QFontDatabase>
+
 namespace kerrow::ui {
+
+namespace {
+
+// The family the toolkit would take from the whole list: the first that the
+// font database holds, or none. (The database names a family that several
+// foundries make "Family [Foundry]".)
+QString FirstInstalledFamily(const QStringList& wanted) {
+  QStringList installed = QFontDatabase::families();
+  for (QString& name : installed) {
+    const qsizetype foundry = name.indexOf(QLatin1String(" ["));
+    if (foundry > 0) name.truncate(foundry);
+  }
+  for (const QString& family : wanted) {
+    if (installed.contains(family, Qt::CaseInsensitive)) return family;
+  }
+  return QString();
+}
+
+// The families the panel's font asks for.
+QStringList PanelFontRequest() {
+  // A font of several families makes the toolkit sort the system's whole
+  // font set for fallback faces at once, for every script of the texts
+  // measured (Latin, kana, kanji, punctuation: five sorts at start-up,
+  // longer than the rest of the font choice). A font of one family asks
+  // for fallbacks only when that family lacks a glyph, which the panel's
+  // faces do not for the panel's texts. The family is the one the toolkit
+  // would take first from the whole list; the list itself goes when none
+  // of it is installed, and the toolkit then looks as it always did.
+  static const QString first = FirstInstalledFamily(PanelFontFamilies());
+  return first.isEmpty() ? PanelFontFamilies() : QStringList{first};
+}
+
+}  // namespace
 
 QStringList PanelFontFamilies() {
   QStringList families;
@@ -26,7 +61,7 @@ QStringList PanelFontFamilies() {
 
 QFont PanelFont(int pixelSize) {
   QFont font;
-  font.setFamilies(PanelFontFamilies());
+  font.setFamilies(PanelFontRequest());
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   return font;
