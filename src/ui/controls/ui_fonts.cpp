@@ -1,24 +1,40 @@
 #include "ui/controls/ui_fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringView>
+#include <algorithm>
 
 namespace kerrow::ui {
 
 namespace {
 
-// The family the toolkit would take from the whole list: the first that the
-// font database holds, or none. (The database names a family that several
-// foundries make "Family [Foundry]".)
-QString FirstInstalledFamily(const QStringList& wanted) {
-  QStringList installed = QFontDatabase::families();
-  for (QString& name : installed) {
+// Whether the font database lists `family` by that name. (It names a
+// family that several foundries make "Family [Foundry]".)
+bool Listed(const QString& family) {
+  const QStringList installed = QFontDatabase::families();
+  return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) {
     const qsizetype foundry = name.indexOf(QLatin1String(" ["));
-    if (foundry > 0) name.truncate(foundry);
-  }
-  for (const QString& family : wanted) {
-    if (installed.contains(family, Qt::CaseInsensitive)) return family;
-  }
-  return QString();
+    return QStringView(name)
+               .left(foundry > 0 ? foundry : name.size())
+               .compare(family, Qt::CaseInsensitive) == 0;
+  });
+}
+
+// The family that the toolkit takes from the whole list, or none when it
+// would take one from outside it (none of the list is installed).
+QString FirstInstalledFamily(const QStringList& wanted) {
+  // The first of the list, listed by its own name, is the toolkit's choice.
+  if (!wanted.isEmpty() && Listed(wanted.first())) return wanted.first();
+  // Otherwise the toolkit itself is asked, since it also knows families by
+  // other names (localised ones): a font that takes no glyphs from other
+  // faces is matched without sorting the system's fallback faces.
+  QFont font;
+  font.setFamilies(wanted);
+  font.setStyleHint(QFont::SansSerif);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  const QString family = QFontInfo(font).family();
+  return wanted.contains(family, Qt::CaseInsensitive) ? family : QString();
 }
 
 // The families the panel's font asks for.
