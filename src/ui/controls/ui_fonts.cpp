@@ -41,12 +41,12 @@ QString FirstInstalledFamily(const QStringList& wanted) {
 QStringList PanelFontRequest() {
   // A font of several families makes the toolkit sort the system's whole
   // font set for fallback faces at once, for every script of the texts
-  // measured (Latin, kana, kanji, punctuation: five sorts at start-up,
-  // longer than the rest of the font choice). A font of one family asks
-  // for fallbacks only when that family lacks a glyph, which the panel's
-  // faces do not for the panel's texts. The family is the one the toolkit
-  // would take first from the whole list; the list itself goes when none
-  // of it is installed, and the toolkit then looks as it always did.
+  // measured (Latin, hiragana, katakana, kanji and the common digits and
+  // punctuation: five sorts, an eighth of the panel's start-up). A font of
+  // one family asks for fallbacks only when that family lacks a glyph,
+  // which the panel's faces do not for the panel's texts. The family is
+  // the one the toolkit takes from the whole list; the list itself goes
+  // when that is none of it, and the toolkit then looks as it always did.
   static const QString first = FirstInstalledFamily(PanelFontFamilies());
   return first.isEmpty() ? PanelFontFamilies() : QStringList{first};
 }
