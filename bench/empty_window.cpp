@@ -1,5 +1,5 @@
-// The reference of the start-up benchmark: the least a Qt Widgets program
-// does to show a window.
+// A second reference of the start-up benchmark, for the reading: the least
+// a Qt Widgets program does to show a window.
 
 #include <QApplication>
 #include <QWidget>

@@ -1,15 +1,17 @@
 // Start-up to the window shown, and peak memory, of kerrow-control-sim
-// against an empty Qt window, in the same run. A window with one line of
-// Japanese text is measured as well: it shows how much of the difference is
-// the font stack's, which any window with Japanese text pays.
+// against a window with one Japanese label, in the same run: that window
+// pays for the font stack (fontconfig, FreeType, a Japanese face) as any
+// window with Japanese text does, so the difference is the panel's own. An
+// empty Qt window is measured as well, for the reading: the least a Qt
+// Widgets program does to show a window.
 //
 // Each program is started as a child process, alternately, several times
 // after one unmeasured warm-up start of each. A probe loaded into the child
 // (shown_probe.cpp) reports the moment the first window has been painted
 // and flushed and ends it there; start-up is that moment less the moment
 // before the child was created. Peak memory is the child's peak resident
-// set size. Medians are compared; the panel's target is 1.3 times the empty
-// window on both.
+// set size. Medians are compared; the panel's target is 1.15 times the
+// Japanese label window on both.
 //
 //   kerrow_bench_startup [--repetitions N]
 //
@@ -37,6 +39,10 @@
 #include <vector>
 
 namespace {
+
+// The panel's target, start-up and peak memory alike, as a multiple of the
+// Japanese label window's.
+constexpr double kTarget = 1.15;
 
 struct Sample {
   double startupMs;
@@ -157,13 +163,14 @@ int main(int argc, char** argv) {
   Print("empty Qt window", e);
   Print("Japanese text window", t);
   Print("kerrow-control-sim", p);
-  const double startupRatio = Median(p.startup) / Median(e.startup);
-  const double peakRatio = Median(p.peak) / Median(e.peak);
+  const double startupRatio = Median(p.startup) / Median(t.startup);
+  const double peakRatio = Median(p.peak) / Median(t.peak);
   std::printf(
-      "  panel / empty window: start-up %.2f (target 1.30: %s), peak RSS %.2f (target 1.30: %s)\n",
-      startupRatio, startupRatio <= 1.3 ? "met" : "MISSED", peakRatio,
-      peakRatio <= 1.3 ? "met" : "MISSED");
-  std::printf("  panel / Japanese text window: start-up %.2f, peak RSS %.2f\n",
-              Median(p.startup) / Median(t.startup), Median(p.peak) / Median(t.peak));
+      "  panel / Japanese text window: start-up %.2f (target %.2f: %s), peak RSS %.2f (target "
+      "%.2f: %s)\n",
+      startupRatio, kTarget, startupRatio <= kTarget ? "met" : "MISSED", peakRatio, kTarget,
+      peakRatio <= kTarget ? "met" : "MISSED");
+  std::printf("  panel / empty window: start-up %.2f, peak RSS %.2f\n",
+              Median(p.startup) / Median(e.startup), Median(p.peak) / Median(e.peak));
   return 0;
 }

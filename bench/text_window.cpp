@@ -1,6 +1,6 @@
-// A second reference of the start-up benchmark: an empty window that shows
-// one line of Japanese text, so that the cost of the font stack (fontconfig
-// and a CJK font) shows apart from the panel's own.
+// The reference of the start-up benchmark: a window that shows one line of
+// Japanese text, which pays for the font stack (fontconfig and a CJK font)
+// as the panel does, so that the panel's own cost shows apart from it.
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,8 @@
 #include "ui/controls/pick_list.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVariant>
 
@@ -19,6 +22,27 @@ void PickList::addEntry(const QString& text, int integer) {
   const int before = currentIndex();
   addItem(text, QVariant(integer));
   setCurrentIndex(before);
+}
+
+void PickList::changeEvent(QEvent* event) {
+  // The toolkit answers a change of font by building the list's pop-up (its
+  // view, delegate and selection model) to give it the font, and the
+  // window's font is chosen after its lists are made: four pop-ups built
+  // at every start that the operator may never open. Until the list is
+  // first shown it waits: the pop-up built when it first opens takes the
+  // list's font from the list, and the toolkit makes the list's size hint
+  // anew at its first show.
+  if (event->type() == QEvent::FontChange && !shown_ &&
+      findChild<QAbstractItemView*>() == nullptr) {
+    QWidget::changeEvent(event);
+    return;
+  }
+  QComboBox::changeEvent(event);
+}
+
+void PickList::showEvent(QShowEvent* event) {
+  shown_ = true;
+  QComboBox::showEvent(event);
 }
 
 int PickList::selectedInteger(int whenNone) const {

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QString>
 
+class QEvent;
+class QShowEvent;
+
 namespace kerrow::ui {
 
 class PickList : public QComboBox {
@@ -23,6 +26,13 @@ class PickList : public QComboBox {
  signals:
   // The selection changed, picked by the operator or set by the program.
   void Click();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool shown_ = false;
 };
 
 }  // namespace kerrow::ui

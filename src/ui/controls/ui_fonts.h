@@ -16,9 +16,12 @@ inline constexpr int kSmallestFontPixels = 8;
 // gothic faces of Debian (fonts-ipafont-gothic, fonts-takao-gothic,
 // fonts-ipaexfont-gothic, fonts-vlgothic), Noto Sans CJK JP (fonts-noto-cjk)
 // and its other packagings, then elsewhere the usual faces of Windows and
-// macOS. The toolkit takes missing glyphs from the next family.
+// macOS.
 QStringList PanelFontFamilies();
 
+// The panel's font at that size: the first of those families that is
+// installed, alone (the toolkit takes a glyph it lacks from the system's
+// fallback faces); the whole list when none is.
 QFont PanelFont(int pixelSize);
 
 }  // namespace kerrow::ui

@@ -1,6 +1,8 @@
 // The window's own kinds of control: the pick-only list, the move button
 // and the refresh timer.
 
+#include <QAbstractItemView>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,6 +23,7 @@ class ControlsTest : public QObject {
  private slots:
   void pickListStartsWithNothingSelected();
   void pickListClick();
+  void pickListPopupTakesTheListsFont();
   void moveButtonMouse_data();
   void moveButtonMouse();
   void moveButtonIgnoresKeyboard_data();
@@ -62,6 +65,30 @@ void ControlsTest::pickListClick() {
   list.addEntry("more", 9);
   QCOMPARE(list.currentIndex(), 3);
   QCOMPARE(clicks.count(), 2);
+}
+
+void ControlsTest::pickListPopupTakesTheListsFont() {
+  // The window's font changes after its list is made and before it is
+  // shown, as at start-up; the pop-up opened later shows the list's font.
+  QWidget window;
+  QFont large = window.font();
+  large.setPixelSize(12);
+  window.setFont(large);
+  PickList list(&window);
+  list.addEntry("ORG 1", 0);
+  list.addEntry("ORG 2", 1);
+  QFont small = large;
+  small.setPixelSize(10);
+  window.setFont(small);
+  window.show();
+  list.showPopup();
+  QCOMPARE(QFontInfo(list.view()->font()).pixelSize(), 10);
+  QCOMPARE(list.view()->font(), list.font());
+  QCOMPARE(list.view()->window()->font(), list.font());
+  list.hidePopup();
+  // A change once shown reaches the open-once pop-up too.
+  window.setFont(large);
+  QCOMPARE(QFontInfo(list.view()->font()).pixelSize(), 12);
 }
 
 void ControlsTest::moveButtonMouse_data() {
