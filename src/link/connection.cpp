@@ -18,10 +18,7 @@ std::int16_t asSignedWord(std::uint16_t bits) {
 }  // namespace
 
 Connection::Connection(GpibDriver& driver, Sleeper& sleeper)
-    : driver_(driver),
-      sleeper_(sleeper),
-      ownLock_(MakeSystemControllerLock()),
-      lock_(*ownLock_) {}
+    : driver_(driver), sleeper_(sleeper), ownLock_(MakeSystemControllerLock()), lock_(*ownLock_) {}
 
 Connection::Connection(GpibDriver& driver, Sleeper& sleeper, ControllerLock& lock)
     : driver_(driver), sleeper_(sleeper), lock_(lock) {}
