@@ -21,6 +21,15 @@ std::string Bytes(const std::uint8_t* p, std::int32_t n) {
   return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
 }
 
+TEST(SystemLoaderOnSimulator, NamesTheSimulatedBusNotTheMachines) {
+  std::ostringstream log;
+  auto driver = kerrow::link::LoadSystemDriver(log);
+  ASSERT_EQ(log.str(), "");
+  // The library's board is the process's own: no lock for anyone to share,
+  // and never the machine's boards.
+  EXPECT_EQ(driver->BusName(), "");
+}
+
 TEST(SystemLoaderOnSimulator, OpensAndTalksToTheController) {
   std::ostringstream log;
   auto driver = kerrow::link::LoadSystemDriver(log);

@@ -34,6 +34,12 @@ TEST_F(LoadedDriver, LoadsWithoutDiagnostics) {
   EXPECT_FALSE(hasError(driver_->ibwait(0, 0)));
 }
 
+TEST_F(LoadedDriver, AnNi4882LibraryReachesTheMachinesOwnBoards) {
+  // No kerrow_sim_bus_name: every program of every user shares its boards.
+  EXPECT_EQ(driver_->BusName(), "gpib");
+  EXPECT_EQ(fake_.Log(), "") << "naming the bus asked nothing of the library";
+}
+
 TEST_F(LoadedDriver, PanelSequenceReachesTheLibraryUnchanged) {
   GpibDriver& d = *driver_;
   EXPECT_FALSE(hasError(d.ibconfig(0, IbcAUTOPOLL, 0)));
