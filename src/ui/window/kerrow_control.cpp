@@ -35,7 +35,11 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   // owner) would end the program under this one. It ends when this window
   // has closed, and only then (closeEvent).
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  FixClientArea(*this, kClientLeftTwips, kClientTopTwips, kClientWidthTwips, kClientHeightTwips);
+  // A second panel on the display opens a title bar away from the first,
+  // never exactly over it.
+  windowSlot_ = WindowSlot::Take(ThisDisplay());
+  FixClientArea(*this, kClientLeftTwips, kClientTopTwips, kClientWidthTwips, kClientHeightTwips,
+                windowSlot_.index());
 
   idleWake_.setSingleShot(true);
   idleWake_.setTimerType(Qt::PreciseTimer);
