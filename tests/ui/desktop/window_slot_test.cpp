@@ -48,8 +48,7 @@ void WindowSlotTest::inSlot_data() {
   QTest::newRow("the second: one title bar down and right") << large << 1 << QPoint(337, 324);
   QTest::newRow("the third: two") << large << 2 << QPoint(358, 345);
   // The laptop at 125 %: the first has come up to the lower edge already.
-  QTest::newRow("lower edge: right and up")
-      << QRect(0, 0, 1093, 614) << 1 << QPoint(337, 249);
+  QTest::newRow("lower edge: right and up") << QRect(0, 0, 1093, 614) << 1 << QPoint(337, 249);
   QTest::newRow("right edge: left and down") << QRect(0, 0, 780, 768) << 1 << QPoint(295, 324);
   QTest::newRow("corner: left and up") << QRect(0, 0, 780, 614) << 1 << QPoint(295, 249);
   // Exactly as wide as the window and its frame: only down is left.
