@@ -73,12 +73,19 @@ TEST(ProcessLock, LettingGoRemovesTheFileAndAMovedLockKeepsHolding) {
 TEST(ProcessLock, APlantedLinkIsNotFollowed) {
   const std::string name = UniqueName("link");
   const std::string path = "/run/lock/" + name + ".lock";
-  const std::string target = "/tmp/" + name + ".target";
-  if (::symlink(target.c_str(), path.c_str()) != 0) GTEST_SKIP() << "cannot write /run/lock";
+  const std::string missing = "/tmp/" + name + ".missing";
+  const std::string existing = "/tmp/" + name + ".existing";
+  const int made = ::open(existing.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(made, 0);
+  ::close(made);
 
-  EXPECT_FALSE(ProcessLock::TryTake(LockScope::Machine, name).IsHeld());
-  EXPECT_FALSE(Exists(target)) << "the link's target was made";
-  ::unlink(path.c_str());
+  for (const std::string& target : {missing, existing}) {
+    if (::symlink(target.c_str(), path.c_str()) != 0) GTEST_SKIP() << "cannot write /run/lock";
+    EXPECT_FALSE(ProcessLock::TryTake(LockScope::Machine, name).IsHeld()) << target;
+    ::unlink(path.c_str());
+  }
+  EXPECT_FALSE(Exists(missing)) << "the link's target was made";
+  ::unlink(existing.c_str());
 }
 
 TEST(ProcessLock, APlantedPipeNeitherBlocksNorIsTaken) {
