@@ -34,8 +34,8 @@ HANDLE StartHolder(const char* scope, const std::string& name) {
   start.hStdInput = nullptr;
   PROCESS_INFORMATION process{};
   std::string command = std::string("\"" KERROW_LOCK_HOLDER "\" ") + scope + " " + name;
-  const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &start, &process);
+  const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &start, &process);
   ::CloseHandle(writeEnd);
   if (!started) {
     ::CloseHandle(readEnd);
@@ -84,6 +84,24 @@ TEST(ProcessLock, AKilledHoldersLockIsFreeAtOnce) {
     EXPECT_TRUE(ProcessLock::TryTake(lockScope, name).IsHeld())
         << "the killed holder left its lock behind";
   }
+}
+
+TEST(ProcessLock, AKilledHoldersMutexThatLivesOnIsTakenAsAbandoned) {
+  // Another program has the mutex open when its holder is killed: the mutex
+  // outlives the holder, abandoned, and the next take must take it.
+  const std::string name = UniqueName("abandoned");
+  HANDLE holder = StartHolder("session", name);
+  ASSERT_NE(holder, nullptr);
+  const std::wstring wide(name.begin(), name.end());
+  HANDLE kept = ::OpenMutexW(SYNCHRONIZE, FALSE, (L"Local\\" + wide).c_str());
+  ASSERT_NE(kept, nullptr);
+
+  ASSERT_TRUE(::TerminateProcess(holder, 9));
+  ASSERT_EQ(::WaitForSingleObject(holder, 10000), WAIT_OBJECT_0);
+  ::CloseHandle(holder);
+
+  EXPECT_TRUE(ProcessLock::TryTake(LockScope::Session, name).IsHeld());
+  ::CloseHandle(kept);
 }
 
 TEST(SystemControllerLock, KeepsASecondConnectionOffTheSameController) {
