@@ -400,32 +400,50 @@ def second_window(session, panel):
     end_second_panel(third_panel, third)
 
 
-@scenario
-def second_panel_refused(session, panel):
+def second_panel_refused(ending):
     """Two panels on one shared simulated bus: the second finds the
     controller at board 0, address 7 held by the first and says so, sends
-    it nothing, and opens it once the first has ended and the address is
-    chosen again."""
-    first = program_window(session, e2e.WINDOW_TITLE)
-    second, second_panel, window = start_second_panel(session)
-    expect_a_title_bar_away(session, first, window)
-    wait_until(f"the second panel showing {IN_USE}", lambda: second_panel.status() == IN_USE, 10)
-    expect_equal("the second panel's position box", second_panel.text("txtPosition"), "")
+    it nothing while the first drives it, and opens it once the first has
+    let go (closed, or killed with SIGKILL) and the address is chosen
+    again."""
+    def run(session, panel):
+        first = program_window(session, e2e.WINDOW_TITLE)
+        second, second_panel, window = start_second_panel(session)
+        expect_a_title_bar_away(session, first, window)
+        wait_until(f"the second panel showing {IN_USE}",
+                   lambda: second_panel.status() == IN_USE, 10)
+        expect_equal("the second panel's position box", second_panel.text("txtPosition"), "")
 
-    # The first goes on driving its controller undisturbed.
-    choose_style(panel, 1)
-    panel.type_into("txtStep", "300")
-    panel.click("btnMove(0)")
-    wait_until("the first panel's step move ending", lambda: panel.position() == 300, 10)
-    wait_until("the first panel unlocked", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+        # The first goes on driving its controller undisturbed, brought to
+        # the front as the operator brings it, with a click on its title bar;
+        # its wait ends by the controller's own request.
+        panel.click_at(*session.title_bar(first))
+        wait_until("the first panel active",
+                   lambda: panel.pyatspi.STATE_ACTIVE in set(panel.window.getState().getStates()),
+                   5)
+        choose_style(panel, 1)
+        panel.type_into("txtStep", "300")
+        panel.click("btnMove(0)")
+        wait_until("the first panel's step move ending", lambda: panel.position() == 300, 10)
+        wait_until("the first panel unlocked", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+        expect_equal("the second panel's status meanwhile", second_panel.status(), IN_USE)
 
-    panel.click("btnClose")
-    wait_until("the first panel ending", lambda: session.program.poll() is not None, 10)
-    step_list(second_panel, "cmbAddress", "Up", "6")
-    step_list(second_panel, "cmbAddress", "Down", "7")
-    wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
-    expect_equal("the position the first left", second_panel.position(), 300)
-    end_second_panel(second_panel, second)
+        if ending == "closed":
+            panel.click("btnClose")
+        else:
+            session.program.kill()
+        wait_until(f"the first panel {ending}", lambda: session.program.poll() is not None, 10)
+        step_list(second_panel, "cmbAddress", "Up", "6")
+        step_list(second_panel, "cmbAddress", "Down", "7")
+        wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
+        expect_equal("the position the first left", second_panel.position(), 300)
+        end_second_panel(second_panel, second)
+    run.__doc__ = second_panel_refused.__doc__
+    return run
+
+
+for _ending in ("closed", "killed"):
+    base.SCENARIOS["second_panel_refused_" + _ending] = second_panel_refused(_ending)
 
 
 # ---- Wayland
