@@ -57,6 +57,13 @@ void KerrowControl::ConnectHandlers() {
   const PanelControls& c = controls_;
   connect(c.cmbBoardNumber, &PickList::Click, this, &KerrowControl::cmbBoardNumber_Click);
   connect(c.cmbAddress, &PickList::Click, this, &KerrowControl::cmbAddress_Click);
+  // The board or address picked again while no controller is open: the
+  // operator tries once more (the other panel may have let go of it).
+  for (PickList* list : {c.cmbBoardNumber, c.cmbAddress}) {
+    connect(list, &PickList::Repicked, this, [this] {
+      if (hDevice() == 0) BoardOrAddressSelected();
+    });
+  }
   connect(c.cmbAxis, &PickList::Click, this, &KerrowControl::cmbAxis_Click);
   for (int i = 0; i < 3; ++i) {
     // An option button's Click: it has become the selected one, by the

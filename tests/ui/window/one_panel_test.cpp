@@ -3,6 +3,7 @@
 // so and sends it nothing; once the other lets go, choosing the address
 // again opens it.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 using kerrow::link::ControllerKey;
 using kerrow::link::MakeSystemControllerLock;
+using kerrow::ui::KerrowControl;
 using namespace kerrow::ui::testing;
 
 namespace {
@@ -35,6 +37,7 @@ class OnePanelTest : public QObject {
  private slots:
   void heldControllerIsLeftAlone();
   void letGoTheAddressChosenAgainOpens();
+  void theAddressPickedAgainOpens();
   void twoPanelsOnOneBus();
 };
 
@@ -92,6 +95,44 @@ void OnePanelTest::letGoTheAddressChosenAgainOpens() {
   QCOMPARE(panel.text("txtPosition"), QStringLiteral("12"));
   // Now this panel keeps the other off.
   QVERIFY(!MakeSystemControllerLock()->Take(ControllerKey{TestBus(), 0, 7}));
+}
+
+// The operator opens the address list and picks the 7 it shows: no change
+// of selection, but a choice made again, which tries the open again while
+// no controller is open, and does nothing once one is.
+void OnePanelTest::theAddressPickedAgainOpens() {
+  Panel panel;
+  panel.driver.busName = TestBus();
+  panel.driver.addListener(0, 7);
+  auto otherPanel = MakeSystemControllerLock();
+  QVERIFY(otherPanel->Take(ControllerKey{TestBus(), 0, 7}));
+  KerrowControl& window = panel.start();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* address = panel.control<QComboBox>("cmbAddress");
+  const auto pickAgain = [address] {
+    address->showPopup();
+    QTest::keyClick(address->view(), Qt::Key_Return);
+  };
+
+  panel.driver.clearCalls();
+  pickAgain();
+  QCOMPARE(panel.calls(), QStringList());
+  QCOMPARE(panel.text("txtStatus"), QString::fromUtf8(kInUse));
+
+  otherPanel->Release();
+  QueueRefresh(panel.driver, kStopped, "5");
+  pickAgain();
+  const QStringList opened = OpenCalls(0, 7) +
+                             QStringList{"ibln(0,7,0)", "ibwrt(32,\"X1\\r\\n\")"} +
+                             RefreshCalls(32, "X1");
+  QCOMPARE(panel.calls(), opened);
+  QCOMPARE(panel.text("txtStatus"), QString::fromUtf8("停止"));
+
+  panel.driver.clearCalls();
+  pickAgain();
+  QCOMPARE(panel.calls(), QStringList());
+  QCOMPARE(int(panel.window->hDevice()), 32);
 }
 
 // Two panels of this process on one bus, as two programs on one board.
