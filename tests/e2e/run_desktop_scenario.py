@@ -360,14 +360,14 @@ def expect_a_title_bar_away(session, first, second):
 
 
 def step_list(panel, name, key, wanted):
-    """Picks the entry next to the chosen one in the drop-down list `name`
-    as an operator does: a click opens the list, `key` ("Up" or "Down")
-    moves to the entry and Return takes it. Waits for the list to show
-    `wanted`."""
+    """Picks an entry of the drop-down list `name` as an operator does: a
+    click opens the list, `key` ("Up" or "Down") moves to the next entry,
+    or with None stays on the chosen one, and Return takes it. Waits for the
+    list to show `wanted`."""
     panel.click(name)
     wait_until(f"{name}'s list open",
                lambda: panel.pyatspi.STATE_EXPANDED in panel.states(name), 5)
-    panel.session.xdotool("key", key, "Return")
+    panel.session.xdotool("key", *([key] if key else []), "Return")
     wait_until(f"{name} showing {wanted}", lambda: panel.control(name).name == wanted, 5)
 
 
@@ -405,7 +405,7 @@ def second_panel_refused(ending):
     controller at board 0, address 7 held by the first and says so, sends
     it nothing while the first drives it, and opens it once the first has
     let go (closed, or killed with SIGKILL) and the address is chosen
-    again."""
+    again (another entry and back, or the same picked again)."""
     def run(session, panel):
         first = program_window(session, e2e.WINDOW_TITLE)
         second, second_panel, window = start_second_panel(session)
@@ -433,8 +433,13 @@ def second_panel_refused(ending):
         else:
             session.program.kill()
         wait_until(f"the first panel {ending}", lambda: session.program.poll() is not None, 10)
-        step_list(second_panel, "cmbAddress", "Up", "6")
-        step_list(second_panel, "cmbAddress", "Down", "7")
+        if ending == "closed":
+            # Another address, then 7 again.
+            step_list(second_panel, "cmbAddress", "Up", "6")
+            step_list(second_panel, "cmbAddress", "Down", "7")
+        else:
+            # 7 picked again from the open list.
+            step_list(second_panel, "cmbAddress", None, "7")
         wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
         expect_equal("the position the first left", second_panel.position(), 300)
         end_second_panel(second_panel, second)
