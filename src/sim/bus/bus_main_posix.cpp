@@ -6,8 +6,9 @@
 // (with --detach, so that the bus is nobody's child); nobody needs to run it
 // by hand. It listens on the socket of bus_address_posix.h, talks only to
 // processes of its own user, keeps the controller (positions, motions,
-// service requests) for as long as it runs, and ends a few seconds after its
-// last client has gone, or on SIGTERM, SIGINT or SIGHUP; a program killed
+// service requests) for as long as it runs, and ends 5 seconds after its
+// last client has gone once no axis moves, or on SIGTERM, SIGINT or SIGHUP; a
+// program killed
 // in the middle of a jog leaves the axis running, as on a real board, for
 // another program's "E" to stop. One bus per name: a second one started
 // meanwhile finds the first holding the bus's lock file and ends at once.
@@ -76,6 +77,17 @@ void Serve(int fd, SharedBoard& shared, Clients& clients) {
   std::lock_guard<std::mutex> guard(clients.lock);
   --clients.connected;
   clients.lastLeft = Steady::now();
+}
+
+// A motion outlives the programs that started it, as on a real controller:
+// the next program to come finds the axis still moving (or at the limit it
+// ran into), not a controller just powered on.
+bool AnAxisMoves(SharedBoard& shared) {
+  SharedBoard::Call c(shared);
+  for (int i = 0; i < kerrow::sim::kAxisCount; ++i) {
+    if (c.board().controller().moving(static_cast<kerrow::sim::Axis>(i))) return true;
+  }
+  return false;
 }
 
 int Listen(const BusAddress& address) {
@@ -166,8 +178,12 @@ int main(int argc, char** argv) {
       std::thread(Serve, fd, std::ref(*shared), std::ref(*clients)).detach();
       continue;
     }
-    std::lock_guard<std::mutex> guard(clients->lock);
-    if (clients->connected == 0 && Steady::now() - clients->lastLeft >= kLinger) break;
+    bool idle = false;
+    {
+      std::lock_guard<std::mutex> guard(clients->lock);
+      idle = clients->connected == 0 && Steady::now() - clients->lastLeft >= kLinger;
+    }
+    if (idle && !AnAxisMoves(*shared)) break;
   }
   // The socket first, then the lock file (the lock itself goes as the
   // process ends): a program that comes now starts a new bus.

@@ -123,15 +123,17 @@ class SharedBus(unittest.TestCase):
             client.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
-    def env(self, name=None):
+    def env(self, name=None, trace=None):
         env = dict(os.environ)
         env["XDG_RUNTIME_DIR"] = self.runtime
         env["KERROW_SIM_BUS"] = name or self.name
         env.pop("KERROW_SIM_TRACE", None)
+        if trace:
+            env["KERROW_SIM_TRACE"] = trace
         return env
 
-    def client(self, name=None):
-        c = ClientProcess(self.env(name))
+    def client(self, name=None, trace=None):
+        c = ClientProcess(self.env(name, trace))
         self.clients.append(c)
         return c
 
@@ -189,6 +191,26 @@ class SharedBus(unittest.TestCase):
         waited = a.answer()
         self.assertEqual(waited["sta"] & (SRQI | TIMO | ERR), SRQI, waited)
 
+    def test_the_trace_holds_every_call_of_every_program(self):
+        trace = os.path.join(self.runtime, "calls.log")
+        a, b = self.client(trace=trace), self.client(trace=trace)
+        pa, pb = a.ask("pid")["pid"], b.ask("pid")["pid"]
+        ua, ub = a.open(), b.open()
+        a.line(ua, "X1S5")
+        b.position(ub)
+        a.close()
+        b.close()
+        self.clients.clear()
+        with open(trace, encoding="ascii") as log:
+            lines = log.read().splitlines()
+        self.assertEqual(lines, [
+            f"{pa} ibdev(0, 7, 0, 11, 1, 5130) -> 16 = 0x0100 iberr 0 ibcnt 0",
+            f"{pb} ibdev(0, 7, 0, 11, 1, 5130) -> 16 = 0x0100 iberr 0 ibcnt 0",
+            f'{pa} ibwrt(16, "X1S5\\r\\n", 6) = 0x2100 iberr 0 ibcnt 6',
+            f'{pb} ibwrt(16, "?X1\\r\\n", 5) = 0x2100 iberr 0 ibcnt 5',
+            f'{pb} ibrd(16, 256) -> "5\\r\\n" = 0x2100 iberr 0 ibcnt 3',
+        ])
+
     def test_buses_of_different_names_never_meet(self):
         a, b = self.client(), self.client(self.name + "-other")
         ua, ub = a.open(), b.open()
@@ -199,11 +221,11 @@ class SharedBus(unittest.TestCase):
                             bus_process_id(self.socket_path(self.name + "-other")))
 
     def test_programs_starting_at_once_find_one_bus(self):
-        clients = [self.client() for _ in range(6)]
+        clients = [self.client() for _ in range(10)]
         for c in clients:
             c.send("dev 0 7")
         descriptors = [c.answer()["ud"] for c in clients]
-        self.assertEqual(descriptors, [16] * 6)
+        self.assertEqual(descriptors, [16] * 10)
         clients[0].line(16, "X1S4242")
         for c in clients[1:]:
             self.assertEqual(c.position(16), "4242\r\n")
@@ -223,6 +245,26 @@ class SharedBus(unittest.TestCase):
         wait_for("the bus's socket gone", lambda: not os.path.exists(path))
         wait_for("the bus process gone", lambda: not os.path.exists(f"/proc/{pid}"))
         self.assertFalse(os.path.exists(path + ".lock"))
+
+    def test_the_bus_stays_while_an_axis_moves(self):
+        a = self.client()
+        ua = a.open()
+        # One pulse a second: far from any limit for as long as the test runs.
+        a.line(ua, "X1L1R0F1P9999999UG")
+        a.close()
+        self.clients.clear()
+        path = self.socket_path()
+        pid = bus_process_id(path)
+        time.sleep(7)  # beyond the 5 s the bus stays after its last client
+        self.assertTrue(os.path.exists(f"/proc/{pid}"), "the bus ended under a moving axis")
+        b = self.client()
+        ub = b.open()
+        self.assertTrue(b.status_word(ub) & MOVING)
+        b.line(ub, "E")
+        self.assertFalse(b.status_word(ub) & MOVING)
+        b.close()
+        self.clients.clear()
+        wait_for("the bus process gone", lambda: not os.path.exists(f"/proc/{pid}"))
 
     def test_the_bus_outlives_its_last_client_for_a_while(self):
         a = self.client()
