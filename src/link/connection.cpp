@@ -20,11 +20,21 @@ std::int16_t asSignedWord(std::uint16_t bits) {
 
 }  // namespace
 
-Connection::Connection(GpibDriver& driver, Sleeper& sleeper) : driver_(driver), sleeper_(sleeper) {}
+Connection::Connection(GpibDriver& driver, Sleeper& sleeper)
+    : driver_(driver), sleeper_(sleeper), ownLock_(MakeSystemControllerLock()), lock_(*ownLock_) {}
+
+Connection::Connection(GpibDriver& driver, Sleeper& sleeper, ControllerLock& lock)
+    : driver_(driver), sleeper_(sleeper), lock_(lock) {}
 
 OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // Whatever becomes of the new open, the old device must not stay open.
   CloseDevice();
+
+  // Another panel drives this controller: not a word to it, nor to its
+  // board, whose settings that panel has made already.
+  if (!lock_.Take(ControllerKey{driver_.BusName(), iBoard, iAddress})) {
+    return OpenOutcome::InUse;
+  }
 
   // With automatic polling on, the driver would take the controller's
   // request off the bus itself and the end of a motion could never be seen
@@ -35,7 +45,10 @@ OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // The address list offers 31, which is no device address (IEEE 488 gives
   // devices 0 to 30): every driver refuses it, and linux-gpib's library
   // crashes the program in doing so. Refused here, as the driver would.
-  if (iAddress > kLastDeviceAddress) return OpenOutcome::Refused;
+  if (iAddress > kLastDeviceAddress) {
+    lock_.Release();
+    return OpenOutcome::Refused;
+  }
 
   std::int16_t handle = -1;
   const IbStatus opened =
@@ -45,6 +58,7 @@ OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // drivers refuse an address by returning -1 without setting ERR.
   if (hasError(opened) || handle <= 0) {
     hDevice_ = 0;
+    lock_.Release();
     return OpenOutcome::Refused;
   }
 
@@ -63,15 +77,19 @@ OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
     // rather than leak one descriptor per empty address tried.
     driver_.ibonl(hDevice_, 0);
     hDevice_ = 0;
+    lock_.Release();
     return OpenOutcome::NoListener;
   }
   return OpenOutcome::Opened;
 }
 
 void Connection::CloseDevice() {
-  if (hDevice_ == 0) return;
-  driver_.ibonl(hDevice_, 0);
-  hDevice_ = 0;
+  if (hDevice_ != 0) {
+    driver_.ibonl(hDevice_, 0);
+    hDevice_ = 0;
+  }
+  // Offline first: the next holder must find the controller let go.
+  lock_.Release();
 }
 
 bool Connection::SendCommand(std::string sCommand) {

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "link/controller_lock.h"
 #include "link/gpib_driver.h"
 #include "link/sleeper.h"
 #include "link/wait_events.h"
@@ -18,6 +20,7 @@ enum class OpenOutcome {
   Opened,      // the device is open, something listens at its address
   Refused,     // the driver refused the open (no such board, a bad address)
   NoListener,  // opened, but nothing answered at the address: closed again
+  InUse,       // another panel has this controller open: nothing was asked of the driver
 };
 
 // Open settings of the controller: no secondary address, 1 s time-out, EOI
@@ -42,14 +45,18 @@ inline constexpr int kServiceRequestBit = 0x40;
 
 class Connection {
  public:
+  // Keeps off controllers other panels hold with the operating system's lock.
   Connection(GpibDriver& driver, Sleeper& sleeper);
+  Connection(GpibDriver& driver, Sleeper& sleeper, ControllerLock& lock);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Takes any open device offline, then opens (iBoard, iAddress) and probes
-  // for a listener there. Unless the outcome is Opened, no device is open.
+  // Takes any open device offline, then takes the lock of (iBoard,
+  // iAddress), opens it and probes for a listener there. Unless the outcome
+  // is Opened, no device is open and the lock is let go.
   OpenOutcome OpenDevice(std::int16_t iBoard, std::int16_t iAddress);
+  // Takes the device offline and lets go of its lock.
   void CloseDevice();
 
   // Sends sCommand with carriage return and line feed appended. False at
@@ -84,6 +91,9 @@ class Connection {
 
   GpibDriver& driver_;
   Sleeper& sleeper_;
+  // The system's lock when none was given.
+  std::unique_ptr<ControllerLock> ownLock_;
+  ControllerLock& lock_;
   std::int16_t hDevice_ = 0;
 };
 

@@ -13,6 +13,7 @@
 // the panel holds them; byte counts are 32-bit.
 
 #include <cstdint>
+#include <string>
 
 namespace kerrow::link {
 
@@ -93,6 +94,12 @@ class GpibDriver {
   // Error code and byte count of the last call.
   virtual int iberr() const = 0;
   virtual std::int32_t ibcnt() const = 0;
+
+  // The bus the board indexes lead to, for the lock that keeps two panels
+  // off one controller (controller_lock.h): the same text in every process
+  // that reaches the same bus, empty for a bus of this process alone, which
+  // nobody else can reach. No call of the driver's: nothing goes on the bus.
+  virtual std::string BusName() const { return {}; }
 };
 
 }  // namespace kerrow::link

@@ -34,6 +34,7 @@ struct Calls {
   int (*ThreadIbsta)() = nullptr;
   int (*ThreadIberr)() = nullptr;
   int (*ThreadIbcnt)() = nullptr;
+  const char* (*kerrow_sim_bus_name)() = nullptr;
 };
 
 template <class F>
@@ -64,6 +65,7 @@ const Calls& Simulator() {
     Bind(library, "ThreadIbsta", c.ThreadIbsta);
     Bind(library, "ThreadIberr", c.ThreadIberr);
     Bind(library, "ThreadIbcnt", c.ThreadIbcnt);
+    Bind(library, "kerrow_sim_bus_name", c.kerrow_sim_bus_name);
     return c;
   }();
   return calls;
@@ -164,5 +166,10 @@ __attribute__((visibility("default"))) int ibwait(int ud, int mask) {
 __attribute__((visibility("default"))) int ThreadIbsta() { return Simulator().ThreadIbsta(); }
 __attribute__((visibility("default"))) int ThreadIberr() { return Simulator().ThreadIberr(); }
 __attribute__((visibility("default"))) int ThreadIbcnt() { return Simulator().ThreadIbcnt(); }
+// The simulator's bus, not the machine's: a panel on this library takes the
+// lock of the bus it really reaches.
+__attribute__((visibility("default"))) const char* kerrow_sim_bus_name() {
+  return Simulator().kerrow_sim_bus_name();
+}
 
 }  // extern "C"

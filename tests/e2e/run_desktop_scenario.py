@@ -11,6 +11,7 @@ scaled screen, the Wayland sessions with and without X, and a start with no
 display at all.
 """
 
+import copy
 import os
 import select
 import subprocess
@@ -318,6 +319,136 @@ def laptop_125(session, panel):
     # Still usable: the move buttons and Stop are on the screen.
     panel.click("btnStop")
     expect_equal("status after Stop", panel.status(), STOPPED)
+
+
+# ---- a second panel on the display
+
+IN_USE = "他のパネルで使用中"
+
+
+def start_second_panel(session):
+    """The same program started again on the session's display, as the
+    operator starts it from the menu while the first runs; the second
+    panel's accessible side and its main window on the X server."""
+    second = session._start("second-program", list(session.program.args),
+                            session.program_environment)
+    other = copy.copy(session)
+    other.program = second
+    panel = e2e.Panel(other).attach()
+
+    def window():
+        for candidate in session.client_windows():
+            if session.window_pid(candidate) == second.pid:
+                return candidate
+        return None
+    return second, panel, wait_until("the second panel's window", window, 10)
+
+
+def expect_a_title_bar_away(session, first, second):
+    x1, y1, width, height = session.geometry(first)
+    x2, y2, _, _ = session.geometry(second)
+    _, _, top, _ = session.frame_extents(first)
+    e2e.trace(f"the first panel at {x1},{y1}, the second at {x2},{y2}, title bar {top}")
+    expect((x2, y2) != (x1, y1), "the second window opened exactly over the first")
+    # Down and right by a title bar, where the screen has room for it.
+    expect(abs(x2 - x1 - top) <= 1 and abs(y2 - y1 - top) <= 1,
+           f"the second window is at {x2},{y2}, not a title bar ({top}) from {x1},{y1}")
+    left, right, top2, bottom = session.frame_extents(second)
+    screen_width, screen_height = session.screen
+    expect(x2 - left >= 0 and y2 - top2 >= 0 and x2 + width + right <= screen_width
+           and y2 + height + bottom <= screen_height, "the second window is not wholly on screen")
+
+
+def step_list(panel, name, key, wanted):
+    """Picks an entry of the drop-down list `name` as an operator does: a
+    click opens the list, `key` ("Up" or "Down") moves to the next entry,
+    or with None stays on the chosen one, and Return takes it. Waits for the
+    list to show `wanted`."""
+    panel.click(name)
+    wait_until(f"{name}'s list open",
+               lambda: panel.pyatspi.STATE_EXPANDED in panel.states(name), 5)
+    panel.session.xdotool("key", *([key] if key else []), "Return")
+    wait_until(f"{name} showing {wanted}", lambda: panel.control(name).name == wanted, 5)
+
+
+def end_second_panel(second_panel, second):
+    second_panel.click("btnClose")
+    wait_until("the second panel ending", lambda: second.poll() is not None, 10)
+    expect_equal("the second panel's exit status", second.returncode, 0)
+
+
+@scenario
+def second_window(session, panel):
+    """A second panel started while the first runs opens its window a title
+    bar down and right of the first, not exactly over it. On a bus of its
+    own (kerrow-control-sim's built-in board) it drives its own controller;
+    once it has ended, a third opens where the second was."""
+    del panel
+    first = program_window(session, e2e.WINDOW_TITLE)
+    second, second_panel, window = start_second_panel(session)
+    expect_a_title_bar_away(session, first, window)
+    wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
+    step_list(second_panel, "cmbAddress", "Up", "6")
+    wait_until("nothing found at address 6",
+               lambda: second_panel.status() == "デバイスが見つかりません", 10)
+    step_list(second_panel, "cmbAddress", "Down", "7")
+    wait_until("the second panel back at 停止", lambda: second_panel.status() == STOPPED, 10)
+    end_second_panel(second_panel, second)
+
+    third, third_panel, window = start_second_panel(session)
+    expect_a_title_bar_away(session, first, window)
+    end_second_panel(third_panel, third)
+
+
+def second_panel_refused(ending):
+    """Two panels on one shared simulated bus: the second finds the
+    controller at board 0, address 7 held by the first and says so, sends
+    it nothing while the first drives it, and opens it once the first has
+    let go (closed, or killed with SIGKILL) and the address is chosen
+    again (another entry and back, or the same picked again)."""
+    def run(session, panel):
+        first = program_window(session, e2e.WINDOW_TITLE)
+        second, second_panel, window = start_second_panel(session)
+        expect_a_title_bar_away(session, first, window)
+        wait_until(f"the second panel showing {IN_USE}",
+                   lambda: second_panel.status() == IN_USE, 10)
+        expect_equal("the second panel's position box", second_panel.text("txtPosition"), "")
+
+        # The first goes on driving its controller undisturbed, brought to
+        # the front as the operator brings it, with a click on its title bar;
+        # its wait ends by the controller's own request.
+        panel.click_at(*session.title_bar(first))
+        wait_until("the first panel active",
+                   lambda: panel.pyatspi.STATE_ACTIVE in set(panel.window.getState().getStates()),
+                   5)
+        choose_style(panel, 1)
+        panel.type_into("txtStep", "300")
+        panel.click("btnMove(0)")
+        wait_until("the first panel's step move ending", lambda: panel.position() == 300, 10)
+        wait_until("the first panel unlocked", lambda: enabled_of(panel) == ALL_LOCKABLE, 10)
+        expect_equal("the second panel's status meanwhile", second_panel.status(), IN_USE)
+
+        if ending == "closed":
+            panel.click("btnClose")
+        else:
+            session.program.kill()
+        wait_until(f"the first panel {ending}", lambda: session.program.poll() is not None, 10)
+        if ending == "closed":
+            # Another address, then 7 again.
+            step_list(second_panel, "cmbAddress", "Up", "6")
+            step_list(second_panel, "cmbAddress", "Down", "7")
+        else:
+            # 7 picked again from the open list.
+            step_list(second_panel, "cmbAddress", None, "7")
+        wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
+        expect_equal("the position the first left", second_panel.position(), 300)
+        end_second_panel(second_panel, second)
+    run.__doc__ = second_panel_refused.__doc__
+    return run
+
+
+for _ending in ("closed", "killed"):
+    base.SCENARIOS["second_panel_refused_" + _ending] = second_panel_refused(_ending)
 
 
 # ---- Wayland

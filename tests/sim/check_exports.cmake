@@ -1,13 +1,14 @@
 # Fails unless LIB exports exactly the driver calls of the simulated driver:
 # on Windows ni4882.dll's NI-488.2 calls, on Linux every call and global of
 # linux-gpib's libgpib.so.0, each under linux-gpib's symbol version
-# GPIB_DUMMY_VERSION (which its programs ask for). Run with -DTOOL=<nm or objdump>
+# GPIB_DUMMY_VERSION (which its programs ask for); and on both the name of
+# the bus it reaches. Run with -DTOOL=<nm or objdump>
 # -DFORMAT=<ELF or PE> -DLIB=<library>.
 if(FORMAT STREQUAL "PE")
   # ni4882.dll: the calls, the thread and process accessors, no data.
   set(expected
     Ibcnt Iberr Ibsta ThreadIbcnt ThreadIberr ThreadIbsta
-    ibconfig ibdev ibln ibonl ibrd ibrsp ibwait ibwrt)
+    ibconfig ibdev ibln ibonl ibrd ibrsp ibwait ibwrt kerrow_sim_bus_name)
   execute_process(COMMAND "${TOOL}" -p "${LIB}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   # The export name table: "\t[   0] ibconfig" per name.
   set(pattern "^[ \t]*\\[ *[0-9]+\\] ([^ ]+)$")
@@ -22,7 +23,7 @@ else()
     ibask ibbna ibcac ibclr ibcmd ibcmda ibcnt ibcntl ibconfig ibdev ibdma ibeos ibeot
     iberr ibevent ibfind ibgts ibist iblines ibln ibloc ibonl ibpad ibpct ibppc ibrd ibrda
     ibrdf ibrpp ibrsc ibrsp ibrsv ibsad ibsic ibspb ibsre ibsta ibstop ibtmo ibtrg ibvers
-    ibwait ibwrt ibwrta ibwrtf)
+    ibwait ibwrt ibwrta ibwrtf kerrow_sim_bus_name)
   execute_process(COMMAND "${TOOL}" -D --defined-only "${LIB}"
     OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   # "0000000000004950 T ibdev@@GPIB_DUMMY_VERSION"; the version itself is an

@@ -133,6 +133,10 @@ class RecordingDriver : public link::GpibDriver {
   link::IbStatus ibwait(std::int16_t ud, std::int16_t mask) override;
   int iberr() const override { return iberr_; }
   std::int32_t ibcnt() const override { return ibcnt_; }
+  // Empty (a bus of the process's own) unless a test names one; never
+  // recorded, as it makes no call.
+  std::string BusName() const override { return busName; }
+  std::string busName;
 
  private:
   struct Device {

@@ -50,7 +50,7 @@ struct LegacyNi {
 };
 
 // The resolved entry points of one library. The first eight are required;
-// the accessors are optional (null when the library does not export them).
+// the others are optional (null when the library does not export them).
 template <class Family>
 struct CallSet {
   using Status = typename Family::Status;
@@ -65,6 +65,11 @@ struct CallSet {
   Status(KERROW_GPIB_CALL* ibrd)(int ud, void* storage, Count count) = nullptr;
   Status(KERROW_GPIB_CALL* ibrsp)(int ud, char* response) = nullptr;
   Status(KERROW_GPIB_CALL* ibwait)(int ud, int mask) = nullptr;
+
+  // The simulator's drop-in library alone: the name of the simulated bus it
+  // reaches (see GpibDriver::BusName). The program's own call, in the C
+  // calling convention everywhere.
+  const char* (*kerrow_sim_bus_name)() = nullptr;
 
   Accessor(KERROW_GPIB_CALL* ThreadIbsta)() = nullptr;
   Accessor(KERROW_GPIB_CALL* ThreadIberr)() = nullptr;

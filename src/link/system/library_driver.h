@@ -22,6 +22,9 @@
 
 namespace kerrow::link {
 
+// The bus name of the machine's own GPIB boards, whichever library drives them.
+inline constexpr const char* kMachineBus = "gpib";
+
 template <class Family>
 class LibraryDriver final : public GpibDriver {
  public:
@@ -49,6 +52,7 @@ class LibraryDriver final : public GpibDriver {
     Resolve(library, "ThreadIbsta", c.ThreadIbsta);
     Resolve(library, "ThreadIberr", c.ThreadIberr);
     Resolve(library, "ThreadIbcnt", c.ThreadIbcnt);
+    Resolve(library, "kerrow_sim_bus_name", c.kerrow_sim_bus_name);
     if (!missingCalls.empty()) {
       return nullptr;
     }
@@ -126,6 +130,16 @@ class LibraryDriver final : public GpibDriver {
 
   int iberr() const override { return iberr_; }
   std::int32_t ibcnt() const override { return ibcnt_; }
+
+  // A real driver reaches the machine's boards, which every program of any
+  // user shares. The simulator's library names its own bus, or none for a
+  // bus of the calling process alone.
+  std::string BusName() const override {
+    if (calls_.kerrow_sim_bus_name == nullptr) return kMachineBus;
+    const char* name = calls_.kerrow_sim_bus_name();
+    if (name == nullptr || name[0] == '\0') return {};
+    return std::string("sim:") + name;
+  }
 
  private:
   LibraryDriver(SharedLibrary library, const Calls& c) : library_(std::move(library)), calls_(c) {}

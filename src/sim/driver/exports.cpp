@@ -191,6 +191,9 @@ kerrow_sim_status KERROW_SIM_CALL ibwait(int ud, int mask) {
   return finish(d.board, d.board.ibwait(to16(ud), bits));
 }
 
+// The board is this process's own: nobody else can reach its controller.
+const char* kerrow_sim_bus_name(void) { return ""; }
+
 kerrow_sim_status KERROW_SIM_CALL ThreadIbsta(void) { return asReturned(threadIbsta); }
 kerrow_sim_status KERROW_SIM_CALL ThreadIberr(void) { return asReturned(threadIberr); }
 #ifdef _WIN32

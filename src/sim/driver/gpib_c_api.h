@@ -55,6 +55,13 @@ KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbcnt(void);
 KERROW_SIM_DRIVER_EXPORT long ThreadIbcntl(void);
 #endif
 
+/* Not an NI-488.2 call: the name of the simulated bus this library reaches,
+ * the same text in every process on that bus; empty when the bus is the
+ * calling process's own. A panel takes its one-panel-per-controller lock on
+ * that bus (a real driver has none of this, and gets the machine's). The C
+ * calling convention everywhere. */
+KERROW_SIM_DRIVER_EXPORT const char* kerrow_sim_bus_name(void);
+
 /* The same for the process: the results of the last call of any thread. */
 #ifdef _WIN32
 KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibsta(void);

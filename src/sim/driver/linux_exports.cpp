@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/bus/bus_address_posix.h"
 #include "sim/bus/bus_client_posix.h"
 #include "sim/bus/bus_wire.h"
 #include "sim/driver/call_trace.h"
@@ -279,6 +280,20 @@ Result ReceiveFrom(int board, Addr4882_t address, void* buffer, long count, int 
 }  // namespace
 
 extern "C" {
+
+// Not one of linux-gpib's calls: the name of the bus this library reaches,
+// the same in every program on it and different for every other bus of any
+// user (the path of its socket). The panel takes its one-panel-per-controller
+// lock on it. Empty when there is no bus to reach.
+KERROW_GPIB_API const char* kerrow_sim_bus_name(void);
+const char* kerrow_sim_bus_name(void) {
+  static const std::string name = [] {
+    std::string error;
+    const auto address = kerrow::sim::bus::LocateBus(error);
+    return address ? address->socket : std::string();
+  }();
+  return name.c_str();
+}
 
 // --- results ------------------------------------------------------------------
 

@@ -12,7 +12,21 @@ PickList::PickList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   // The selection event must also come when the program sets the selected
   // index, not only when the operator picks an entry: start-up relies on it.
-  connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit Click(); });
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+    indexWhenOpened_ = -2;
+    emit Click();
+  });
+  // A pick from the open list comes after the change it made, if any.
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    const bool again = index == indexWhenOpened_;
+    indexWhenOpened_ = -2;
+    if (again) emit Repicked();
+  });
+}
+
+void PickList::showPopup() {
+  indexWhenOpened_ = currentIndex();
+  QComboBox::showPopup();
 }
 
 void PickList::addEntry(const QString& text, int integer) {

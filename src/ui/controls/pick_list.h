@@ -23,9 +23,14 @@ class PickList : public QComboBox {
   // The integer of the selected entry, `whenNone` while nothing is selected.
   int selectedInteger(int whenNone) const;
 
+  void showPopup() override;
+
  signals:
   // The selection changed, picked by the operator or set by the program.
   void Click();
+  // The operator opened the list and picked the entry that was selected
+  // already: no change, so no Click, but a choice made again.
+  void Repicked();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -33,6 +38,9 @@ class PickList : public QComboBox {
 
  private:
   bool shown_ = false;
+  // The selected index when the operator opened the list, -2 once that
+  // opening has ended in a pick or a change.
+  int indexWhenOpened_ = -2;
 };
 
 }  // namespace kerrow::ui

@@ -6,6 +6,8 @@ namespace {
 
 constexpr const char* kConnectError = "GPIB接続エラー";
 constexpr const char* kNoDevice = "デバイスが見つかりません";
+// Another panel, of this user or another, has the controller open.
+constexpr const char* kInUse = "他のパネルで使用中";
 
 constexpr protocol::StatusReading kEveryReading[] = {
     protocol::StatusReading::AxisNotSelectable, protocol::StatusReading::InMotion,
@@ -23,6 +25,8 @@ const char* OpenFailureText(link::OpenOutcome outcome) {
       return kConnectError;
     case link::OpenOutcome::NoListener:
       return kNoDevice;
+    case link::OpenOutcome::InUse:
+      return kInUse;
     case link::OpenOutcome::Opened:
       break;
   }
@@ -54,7 +58,7 @@ const char* StatusBoxText(protocol::StatusReading reading) {
 }
 
 std::vector<const char*> AllStatusBoxTexts() {
-  std::vector<const char*> texts = {kConnectError, kNoDevice};
+  std::vector<const char*> texts = {kConnectError, kNoDevice, kInUse};
   for (const protocol::StatusReading reading : kEveryReading) {
     texts.push_back(StatusBoxText(reading));
   }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -24,6 +25,22 @@ QPoint FitOnScreen(QPoint wanted, QSize client, QMargins frame, QRect available)
   return {left + frame.left(), top + frame.top()};
 }
 
+QPoint FitOnScreenInSlot(QPoint wanted, int slot, int step, QSize client, QMargins frame,
+                         QRect available) {
+  const QPoint first = FitOnScreen(wanted, client, frame, available);
+  if (slot <= 0 || step <= 0) return first;
+  const int shift = slot * step;
+  const int width = client.width() + frame.left() + frame.right();
+  const int height = client.height() + frame.top() + frame.bottom();
+  const int right = available.x() + available.width();
+  const int bottom = available.y() + available.height();
+  int x = first.x() + shift;
+  if (x - frame.left() + width > right) x = first.x() - shift;
+  int y = first.y() + shift;
+  if (y - frame.top() + height > bottom) y = first.y() - shift;
+  return FitOnScreen(QPoint(x, y), client, frame, available);
+}
+
 namespace {
 
 QRect AvailableAreaAt(QPoint point) {
@@ -38,8 +55,8 @@ QRect AvailableAreaAt(QPoint point) {
 // the activation, comes after it.
 class OnScreenKeeper : public QObject {
  public:
-  OnScreenKeeper(QWidget& window, QPoint wanted)
-      : QObject(&window), window_(window), wanted_(wanted) {
+  OnScreenKeeper(QWidget& window, QPoint wanted, int slot)
+      : QObject(&window), window_(window), wanted_(wanted), slot_(slot) {
     window.installEventFilter(this);
     Fit();
   }
@@ -73,20 +90,29 @@ class OnScreenKeeper : public QObject {
     const QRect available = AvailableAreaAt(wanted_);
     if (available.isEmpty()) return;
     fittedWith_ = FrameOf(window_);
-    const QPoint place = FitOnScreen(wanted_, window_.size(), fittedWith_, available);
+    const QPoint place =
+        FitOnScreenInSlot(wanted_, slot_, Step(), window_.size(), fittedWith_, available);
     if (place != window_.geometry().topLeft()) window_.setGeometry(QRect(place, window_.size()));
+  }
+
+  // One title bar's height: the frame's top once the window manager has
+  // framed the window, the style's title bar before.
+  int Step() const {
+    if (fittedWith_.top() > 0) return fittedWith_.top();
+    return window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
   }
 
   QWidget& window_;
   const QPoint wanted_;
+  const int slot_;
   QMargins fittedWith_;
 };
 
 }  // namespace
 
-void KeepOnScreen(QWidget& window, QPoint wanted) {
+void KeepOnScreen(QWidget& window, QPoint wanted, int slot) {
   window.setGeometry(QRect(wanted, window.size()));
-  new OnScreenKeeper(window, wanted);
+  new OnScreenKeeper(window, wanted, slot);
 }
 
 }  // namespace kerrow::ui

@@ -30,8 +30,9 @@ void SetTwipsGeometry(QWidget& widget, int left, int top, int width, int height)
 
 // A top-level window of kToolWindowFlags with its client area fixed at a
 // place given in twips, or as near to it as keeps the window wholly on the
-// screen.
-void FixClientArea(QWidget& window, int left, int top, int width, int height);
+// screen; a window in `slot` above 0 (the second panel on the display...)
+// that many title bars away from it (FitOnScreenInSlot).
+void FixClientArea(QWidget& window, int left, int top, int width, int height, int slot = 0);
 
 // Shows a dialog modally with no owner window and hands the activation back
 // to the window that had it: without an owner the window system need not,

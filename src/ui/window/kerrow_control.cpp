@@ -35,7 +35,11 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   // owner) would end the program under this one. It ends when this window
   // has closed, and only then (closeEvent).
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  FixClientArea(*this, kClientLeftTwips, kClientTopTwips, kClientWidthTwips, kClientHeightTwips);
+  // A second panel on the display opens a title bar away from the first,
+  // never exactly over it.
+  windowSlot_ = WindowSlot::Take(ThisDisplay());
+  FixClientArea(*this, kClientLeftTwips, kClientTopTwips, kClientWidthTwips, kClientHeightTwips,
+                windowSlot_.index());
 
   idleWake_.setSingleShot(true);
   idleWake_.setTimerType(Qt::PreciseTimer);
@@ -53,6 +57,13 @@ void KerrowControl::ConnectHandlers() {
   const PanelControls& c = controls_;
   connect(c.cmbBoardNumber, &PickList::Click, this, &KerrowControl::cmbBoardNumber_Click);
   connect(c.cmbAddress, &PickList::Click, this, &KerrowControl::cmbAddress_Click);
+  // The board or address picked again while no controller is open: the
+  // operator tries once more (the other panel may have let go of it).
+  for (PickList* list : {c.cmbBoardNumber, c.cmbAddress}) {
+    connect(list, &PickList::Repicked, this, [this] {
+      if (hDevice() == 0) BoardOrAddressSelected();
+    });
+  }
   connect(c.cmbAxis, &PickList::Click, this, &KerrowControl::cmbAxis_Click);
   for (int i = 0; i < 3; ++i) {
     // An option button's Click: it has become the selected one, by the

@@ -39,6 +39,7 @@
 #include "ui/controls/panel_controls.h"
 #include "ui/desktop/message_shower.h"
 #include "ui/desktop/window_destroyed_watch.h"
+#include "ui/desktop/window_slot.h"
 #include "ui/hold/hold_watch.h"
 #include "ui/hold/jog_hold.h"
 
@@ -184,6 +185,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   WindowDestroyedWatch destroyedWatch_;
   // EndProgram has run.
   bool ending_ = false;
+
+  // Which of this user's panels on the display this window is, for its place.
+  WindowSlot windowSlot_;
 
   // Every control the code uses, Timer1 among them.
   PanelControls controls_;

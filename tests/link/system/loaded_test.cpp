@@ -43,6 +43,12 @@ TEST_F(LoadedDriver, FoundSaysALibraryLoadedAndNoAdvice) {
   EXPECT_EQ(line.str(), "");
 }
 
+TEST_F(LoadedDriver, AnNi4882LibraryReachesTheMachinesOwnBoards) {
+  // No kerrow_sim_bus_name: every program of every user shares its boards.
+  EXPECT_EQ(driver_->BusName(), "gpib");
+  EXPECT_EQ(fake_.Log(), "") << "naming the bus asked nothing of the library";
+}
+
 TEST_F(LoadedDriver, PanelSequenceReachesTheLibraryUnchanged) {
   GpibDriver& d = *driver_;
   EXPECT_FALSE(hasError(d.ibconfig(0, IbcAUTOPOLL, 0)));

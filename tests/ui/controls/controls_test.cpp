@@ -24,6 +24,7 @@ class ControlsTest : public QObject {
   void pickListStartsWithNothingSelected();
   void pickListClick();
   void pickListPopupTakesTheListsFont();
+  void pickListRepicked();
   void moveButtonMouse_data();
   void moveButtonMouse();
   void moveButtonIgnoresKeyboard_data();
@@ -89,6 +90,41 @@ void ControlsTest::pickListPopupTakesTheListsFont() {
   // A change once shown reaches the open-once pop-up too.
   window.setFont(large);
   QCOMPARE(QFontInfo(list.view()->font()).pixelSize(), 12);
+}
+
+void ControlsTest::pickListRepicked() {
+  PickList list;
+  for (int i = 0; i < 4; ++i) list.addEntry(QStringLiteral("%1").arg(i), i);
+  list.setCurrentIndex(2);
+  QSignalSpy clicks(&list, &PickList::Click);
+  QSignalSpy repicks(&list, &PickList::Repicked);
+  list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+  // Opened and the selected entry taken again: no change, a pick all the same.
+  list.showPopup();
+  QTest::keyClick(list.view(), Qt::Key_Return);
+  QCOMPARE(list.currentIndex(), 2);
+  QCOMPARE(clicks.count(), 0);
+  QCOMPARE(repicks.count(), 1);
+
+  // Opened and another entry taken: a change, no re-pick.
+  list.showPopup();
+  QTest::keyClick(list.view(), Qt::Key_Down);
+  QTest::keyClick(list.view(), Qt::Key_Return);
+  QCOMPARE(list.currentIndex(), 3);
+  QCOMPARE(clicks.count(), 1);
+  QCOMPARE(repicks.count(), 1);
+
+  // Opened, closed with Escape, then changed back with the keyboard onto
+  // the entry it showed when opened: a change only.
+  list.showPopup();
+  QTest::keyClick(list.view(), Qt::Key_Escape);
+  QTest::keyClick(&list, Qt::Key_Up);
+  QTest::keyClick(&list, Qt::Key_Down);
+  QCOMPARE(list.currentIndex(), 3);
+  QCOMPARE(clicks.count(), 3);
+  QCOMPARE(repicks.count(), 1);
 }
 
 void ControlsTest::moveButtonMouse_data() {

@@ -51,6 +51,7 @@ void StatusTextsTest::open_data() {
   QTest::newRow("refused") << OpenOutcome::Refused << QString::fromUtf8("GPIB接続エラー");
   QTest::newRow("no listener") << OpenOutcome::NoListener
                                << QString::fromUtf8("デバイスが見つかりません");
+  QTest::newRow("in use") << OpenOutcome::InUse << QString::fromUtf8("他のパネルで使用中");
 }
 
 void StatusTextsTest::open() {
@@ -62,10 +63,10 @@ void StatusTextsTest::open() {
 }
 
 void StatusTextsTest::everyTextOnce() {
-  // The caption-fit check measures these: the eleven texts, each once.
+  // The caption-fit check measures these: the twelve texts, each once.
   QStringList texts;
   for (const char* text : kerrow::ui::AllStatusBoxTexts()) texts << QString::fromUtf8(text);
-  QCOMPARE(texts.size(), 11);
+  QCOMPARE(texts.size(), 12);
   QCOMPARE(texts.removeDuplicates(), 0);
 }
 
