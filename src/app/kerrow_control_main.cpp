@@ -40,6 +40,7 @@ constexpr kerrow::app::ProgramDescription kProgram{
 int main(int argc, char* argv[]) {
   // Always a driver: without a usable library every call fails, and the
   // window says so in its status box.
-  return kerrow::app::RunPanel(argc, argv, kProgram,
-                               [] { return kerrow::link::LoadSystemDriver(std::cerr); });
+  return kerrow::app::RunPanel(
+      argc, argv, kProgram, [] { return kerrow::link::LoadSystemDriver(std::cerr); },
+      kerrow::guardian::Reach::SystemDriver);
 }

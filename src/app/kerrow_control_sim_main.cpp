@@ -20,6 +20,9 @@ constexpr kerrow::app::ProgramDescription kProgram{
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return kerrow::app::RunPanel(argc, argv, kProgram,
-                               [] { return kerrow::sim::MakeRealTimeBoard(); });
+  // The simulated controller lives in this process: a guardian outside it
+  // cannot reach it.
+  return kerrow::app::RunPanel(
+      argc, argv, kProgram, [] { return kerrow::sim::MakeRealTimeBoard(); },
+      kerrow::guardian::Reach::None);
 }
