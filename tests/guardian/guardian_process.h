@@ -2,11 +2,14 @@
 // The real guardian, started the panel's way, on the stop-log driver
 // (stop_log_gpib.cpp): what the process tests and the benchmark share.
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,6 +65,38 @@ inline const std::vector<std::string>& StopAt0_7() {
   static const std::vector<std::string> calls = {"ibdev(0,7)", "ibwrt(1,\"E\\r\\n\")",
                                                  "ibonl(1,0)"};
   return calls;
+}
+
+// A panel in a process of its own that arms its guardian and beats to it
+// every 20 ms until it is killed or frozen; with `quietGuardian` what the
+// guardian says goes nowhere.
+inline pid_t StartBeatingPanel(const std::string& guardian, bool quietGuardian = false) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t panel = ::fork();
+  if (panel == 0) {
+    ::close(ready[0]);
+    if (quietGuardian) {
+      const int none = ::open("/dev/null", O_WRONLY);
+      ::dup2(none, 2);
+    }
+    std::unique_ptr<link::GuardianLink> link =
+        StartGuardian(guardian, Reach::SystemDriver, std::cerr);
+    link->Arm(0, 7, "E");
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], "x", 1);
+    for (int i = 0; i < 3000; ++i) {  // a minute at most
+      link->Beat();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char x = 0;
+  [[maybe_unused]] const ssize_t heard = ::read(ready[0], &x, 1);
+  ::close(ready[0]);
+  // A few beats first, as during a held jog.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return panel;
 }
 
 }  // namespace kerrow::guardian::testing

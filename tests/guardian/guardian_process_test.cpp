@@ -100,35 +100,8 @@ TEST_F(GuardianProcess, ASilentPanelIsStoppedAndItsNextMotionGetsANewGuardian) {
   EXPECT_TRUE(GuardiansEnded(10s));
 }
 
-// A panel in a process of its own that arms its guardian and beats to it
-// every 20 ms until it is killed or frozen.
-pid_t StartBeatingPanel() {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t panel = ::fork();
-  if (panel == 0) {
-    ::close(ready[0]);
-    std::unique_ptr<link::GuardianLink> link =
-        StartGuardian(KERROW_GUARDIAN_PATH, Reach::SystemDriver, std::cerr);
-    link->Arm(0, 7, "E");
-    [[maybe_unused]] const ssize_t told = ::write(ready[1], "x", 1);
-    for (int i = 0; i < 3000; ++i) {  // a minute at most
-      link->Beat();
-      std::this_thread::sleep_for(20ms);
-    }
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char x = 0;
-  [[maybe_unused]] const ssize_t heard = ::read(ready[0], &x, 1);
-  ::close(ready[0]);
-  // A few beats first, as during a held jog.
-  std::this_thread::sleep_for(300ms);
-  return panel;
-}
-
 TEST_F(GuardianProcess, PanelKilled_StopAtOnce) {
-  const pid_t panel = StartBeatingPanel();
+  const pid_t panel = StartBeatingPanel(KERROW_GUARDIAN_PATH);
   ASSERT_GT(panel, 0);
   const long long killed = MicrosNow();
   ::kill(panel, SIGKILL);
@@ -141,7 +114,7 @@ TEST_F(GuardianProcess, PanelKilled_StopAtOnce) {
 }
 
 TEST_F(GuardianProcess, PanelFrozen_StopAfterTheSilenceLimit) {
-  const pid_t panel = StartBeatingPanel();
+  const pid_t panel = StartBeatingPanel(KERROW_GUARDIAN_PATH);
   ASSERT_GT(panel, 0);
   const long long frozen = MicrosNow();
   ::kill(panel, SIGSTOP);
@@ -151,9 +124,10 @@ TEST_F(GuardianProcess, PanelFrozen_StopAfterTheSilenceLimit) {
   ASSERT_EQ(CallsOf(calls), StopAt0_7());
   const double delayMs = static_cast<double>(calls[1].micros - frozen) / 1000.0;
   std::cout << "stop on the bus " << delayMs << " ms after SIGSTOP\n";
-  // Not before the limit less the beats' spacing (the last beat came at
-  // most that long before the freeze), and within a generous bound above.
-  EXPECT_GE(delayMs, static_cast<double>((kSilenceLimit - kBeatSpacing).count()));
+  // Not before the limit less the beats' spacing and the panel's 20 ms
+  // (the last beat came at most that long before the freeze), and within a
+  // generous bound above.
+  EXPECT_GE(delayMs, static_cast<double>((kSilenceLimit - kBeatSpacing - 20ms).count()) - 1.0);
   EXPECT_LT(delayMs, static_cast<double>(kSilenceLimit.count()) + 2000.0);
   // The guardian has ended with its work done: the killed panel's end adds
   // nothing.
