@@ -27,7 +27,9 @@
 //   IbcTMO); a mask without TIMO whose condition can never come fails with
 //   EABO instead of blocking for good. ERR in a mask is EARG.
 // - ibconfig: the board's IbcAUTOPOLL (off at start, as in linux-gpib) and
-//   IbcTMO; a device's IbcTMO and IbcEOT. Other options fail with ECAP. With
+//   IbcTMO; a device's IbcPAD, IbcSAD, IbcTMO, IbcEOT and the end-of-string
+//   options (IbcEOSrd, IbcEOSwrt, IbcEOScmp, IbcEOSchar). Other options fail
+//   with ECAP; ibask reads the same settings back. With
 //   automatic polling on, the driver polls the controller itself as soon as
 //   it requests service: the request line drops at once (no SRQI), the byte
 //   waits in a queue that ibrsp empties first, and the device status shows
@@ -79,6 +81,13 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   kerrow::link::IbStatus ibrsp(std::int16_t ud, std::uint8_t& response) override;
   kerrow::link::IbStatus ibwait(std::int16_t ud, std::int16_t mask) override;
   int iberr() const override { return iberr_; }
+
+  // The setting `option` of a descriptor (linux-gpib's ibask).
+  kerrow::link::IbStatus ibask(std::int16_t ud, std::int16_t option, std::int32_t& value);
+  // Device clear: the controller drops a partial line and an unread reply.
+  kerrow::link::IbStatus ibclr(std::int16_t ud);
+  // Status bytes that automatic polling has queued and ibrsp not yet taken.
+  std::size_t autopollQueueLength() const { return autopollQueue_.size(); }
   std::int32_t ibcnt() const override { return ibcnt_; }
 
   SimulatedController& controller() { return controller_; }

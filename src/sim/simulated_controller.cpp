@@ -74,6 +74,12 @@ std::uint8_t SimulatedController::serialPoll() {
   return byte;
 }
 
+void SimulatedController::deviceClear() {
+  input_.clear();
+  inputOverflow_ = false;
+  output_.clear();
+}
+
 bool SimulatedController::requestingService() {
   settle();
   return requestPending_;

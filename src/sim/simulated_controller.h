@@ -102,6 +102,9 @@ class SimulatedController {
   std::uint8_t serialPoll();
   // The controller holds the bus's service request line.
   bool requestingService();
+  // Device clear (SDC): a partial line and an unread reply are dropped; the
+  // axes go on as they are.
+  void deviceClear();
   // When the next motion event (an end of a leg) falls due, if any: a driver
   // waiting for the request line need not look before then.
   std::optional<Clock::Duration> nextEventTime();

@@ -184,6 +184,9 @@ class Session:
             "XDG_DATA_HOME": os.path.join(self.dir, "data"),
             "LANG": "C.UTF-8",
             TOKEN_VARIABLE: self.token,
+            # The simulator's libgpib.so.0 is one bus for every program of
+            # the user: the session's programs get a bus of its own.
+            "KERROW_SIM_BUS": "e2e-" + self.token,
         }
         # Sanitizer settings of an instrumented build pass on.
         for name, value in os.environ.items():

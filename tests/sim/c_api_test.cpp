@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/private_sim_bus.h"
+
 namespace {
 
 // The library's own status type: int in libgpib.so.0, unsigned long in
@@ -24,7 +26,12 @@ constexpr Status END = 0x2000;
 constexpr Status SRQI = 0x1000;
 constexpr Status EDVR = 0;
 constexpr Status EARG = 4;
-constexpr Status EHDL = 23;
+// A descriptor that is not open: linux-gpib says EARG, NI EHDL.
+#ifdef _WIN32
+constexpr Status kBadDescriptor = 23;  // EHDL
+#else
+constexpr Status kBadDescriptor = EARG;
+#endif
 
 // The process-wide results of the last call of any thread: globals in
 // libgpib.so.0, functions in ni4882.dll.
@@ -134,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOpens,
 TEST(CApi, ArgumentsBeyond16BitsAreRefusedNotCutDown) {
   // 65552 would be 16 in 16 bits.
   EXPECT_NE(ibonl(65552, 0) & ERR, kNone);
-  EXPECT_EQ(ThreadIberr(), EHDL);
+  EXPECT_EQ(ThreadIberr(), kBadDescriptor);
   char byte = 0;
   EXPECT_NE(ibrsp(65552, &byte) & ERR, kNone);
   EXPECT_NE(ibwait(0, 0x10000) & ERR, kNone);
@@ -153,7 +160,7 @@ TEST(CApi, AHandleThatIsNotOpenFails) {
   ASSERT_GE(ud, 16);
   ibonl(ud, 0);
   EXPECT_NE(Send(ud, "E") & ERR, kNone);
-  EXPECT_EQ(ThreadIberr(), EHDL);
+  EXPECT_EQ(ThreadIberr(), kBadDescriptor);
 }
 
 TEST(CApi, ResultsAreKeptPerThread) {

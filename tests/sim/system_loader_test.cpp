@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/gpib_driver.h"
+#include "support/private_sim_bus.h"
 
 namespace {
 

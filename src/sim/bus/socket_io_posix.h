@@ -1,0 +1,19 @@
+#pragma once
+// Frames over a connected Unix stream socket, and the check that the other
+// end belongs to the same user.
+
+#include <cstdint>
+#include <vector>
+
+namespace kerrow::sim::bus {
+
+// Writes all of `bytes`; false when the other end has gone. Never raises
+// SIGPIPE.
+bool SendAll(int fd, const std::vector<std::uint8_t>& bytes);
+// One frame's body; false at the end of the stream, on an error or on a
+// frame longer than the bus allows.
+bool ReceiveFrame(int fd, std::vector<std::uint8_t>& body);
+// The process at the other end runs as this process's user.
+bool PeerIsSameUser(int fd);
+
+}  // namespace kerrow::sim::bus
