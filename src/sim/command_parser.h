@@ -1,7 +1,8 @@
 #pragma once
 // The controller's reading of one command line.
 //
-// A line is the bytes before its carriage return and line feed. The
+// A line is the bytes before its terminator (line feed, carriage return and
+// line feed, or EOI on the last byte; see simulated_controller.h). The
 // controller knows these lines (upper case only; "X1" stands for any of the
 // axis designators X1, Y1, Z1, W1):
 //

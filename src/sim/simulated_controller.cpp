@@ -42,11 +42,13 @@ void SimulatedController::endLine(bool lineFeed) {
   const bool overflow = std::exchange(inputOverflow_, false);
   output_.clear();  // an unread reply is lost when the next line comes
 
-  if (overflow || !lineFeed || line.empty() || line.back() != '\r') {
+  // A line ends as an IEEE 488.2 instrument takes it: at a line feed, with
+  // or without a carriage return before it, or with EOI on its last byte.
+  if (lineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+  if (overflow || line.empty() || line.size() > kMaxLine) {
     refuse(line);
     return;
   }
-  line.pop_back();
   const auto command = ParseCommandLine(line);
   if (!command || !execute(*command)) refuse(line);
 }

@@ -57,11 +57,14 @@
 //   a signed 32-bit register and wraps round like one.
 // - A reply is sent with EOI on its last byte. A new command line throws away
 //   whatever of an earlier reply has not been read.
-// - A line it does not understand, with a number out of range, with a
-//   missing carriage return, too long (over 255 bytes before its line feed)
-//   or empty is refused: it changes nothing, sends no reply (a read after a
-//   refused query times out) and requests no service. The controller only
-//   counts it, and keeps the last one, for the curious.
+// - A command line ends at a line feed, at a carriage return and line feed,
+//   or at EOI on its last byte, as an IEEE 488.2 instrument reads it (the
+//   panel sends CR LF with EOI on the LF; linux-gpib's ibterm ends a line
+//   with EOI alone, a script often with a bare line feed).
+// - A line it does not understand, with a number out of range, too long
+//   (over 255 bytes before its terminator) or empty is refused: it changes nothing, sends no reply
+//   (a read after a refused query times out) and requests no service. The controller only counts
+//   it, and keeps the last one, for the curious.
 // - An axis that cannot be selected (configurable; all four can by default)
 //   answers both queries, its status with bit 15 clear, and refuses every
 //   other command that names it.

@@ -451,8 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "X1L100R200F1000O1\r\n", "MX1/14\r\n", "MX1/1\r\n", "X1S-5\r\n",
                       "X1S2147483648\r\n", "X1SL-2147483649\r\n", "%X1 \r\n", "?X9\r\n", "%x1\r\n",
                       " E\r\n", "E \r\n",
-                      // the terminator
-                      "X1S5\n", "?X1\n", "%X1\r\r\n", "X1S5\r", "X1S5",
+                      // the terminator: one carriage return at most, and only
+                      // before a line feed
+                      "%X1\r\r\n", "X1S5\r", "\n", "\r",
                       // bytes that are not text
                       std::string("X1S5\0\r\n", 7), std::string("\0\r\n", 3),
                       std::string("?X1\xFF\r\n", 6), "\xEF\xBC\xB8\x31\r\n",
@@ -504,8 +505,50 @@ TEST_F(Controller, ALineMaySpanWritesWithoutEoi) {
 TEST_F(Controller, EoiEndsALineThatLacksItsTerminator) {
   ASSERT_FALSE(hasError(write("X1S42")));  // EOI on the "2"
   ASSERT_FALSE(hasError(write("\r\n")));   // an empty line of its own
-  EXPECT_EQ(controller().refusedLineCount(), 2u);
-  EXPECT_EQ(positionReply(), "0\r\n");
+  EXPECT_EQ(controller().refusedLineCount(), 1u);
+  EXPECT_EQ(positionReply(), "42\r\n");
+}
+
+// The three endings an IEEE 488.2 instrument takes, for a command and for a
+// query: the line feed alone, carriage return and line feed (each with EOI
+// on the line feed, or without EOI), and EOI on the last byte alone.
+struct Ending {
+  const char* terminator;
+  bool eoi;
+};
+
+class LineEndings : public Bus, public ::testing::WithParamInterface<Ending> {
+ protected:
+  IbStatus sendEnded(const std::string& line) {
+    board.ibconfig(handle, 4 /* IbcEOT */, GetParam().eoi ? 1 : 0);
+    const IbStatus s = write(line + GetParam().terminator);
+    board.ibconfig(handle, 4 /* IbcEOT */, 1);
+    return s;
+  }
+};
+
+TEST_P(LineEndings, EndACommandAndAQuery) {
+  ASSERT_FALSE(hasError(sendEnded("X1SL-12")));
+  ASSERT_FALSE(hasError(sendEnded("?X1")));
+  const Read r = read(256);
+  ASSERT_FALSE(hasError(r.status));
+  EXPECT_EQ(r.text(), "-12\r\n") << "the reply ends with CR LF, however the query ended";
+  ASSERT_FALSE(hasError(sendEnded("%X1")));
+  EXPECT_EQ(read(4).bytes, (std::vector<std::uint8_t>{0x00, 0x80, 0x00, 0x00}));
+  EXPECT_EQ(controller().refusedLineCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LineEndings,
+                         ::testing::Values(Ending{"\n", true}, Ending{"\n", false},
+                                           Ending{"\r\n", true}, Ending{"\r\n", false},
+                                           Ending{"", true}));
+
+TEST_F(Controller, TheLongestLineEndedByALineFeedAloneIsStillRead) {
+  const std::string line = "X1S" + std::string(255 - 4, '0') + "5";
+  ASSERT_FALSE(hasError(write(line + "\n")));
+  ASSERT_FALSE(hasError(write("X1S" + std::string(255 - 3, '0') + "5\n")));  // 256 bytes
+  EXPECT_EQ(controller().refusedLineCount(), 1u);
+  EXPECT_EQ(positionReply(), "5\r\n");
 }
 
 TEST_F(Controller, ResetGoesBackToPowerOn) {

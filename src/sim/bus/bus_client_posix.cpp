@@ -33,11 +33,17 @@ struct Connection {
   std::mutex lock;
   int fd = -1;
   pid_t owner = 0;  // the process that connected: a child after fork() has to connect anew
+  // At the end of the process, or when the library is unloaded: the bus takes
+  // this program's devices offline.
+  ~Connection() {
+    if (fd >= 0 && owner == ::getpid()) ::close(fd);
+    fd = -1;
+  }
 };
 
 Connection& TheConnection() {
-  static Connection* c = new Connection;  // never destroyed: calls may come during exit
-  return *c;
+  static Connection c;
+  return c;
 }
 
 // kerrow-sim-bus in the folder of the library (or program) this code is in.

@@ -94,7 +94,7 @@ Reply BusSession::find(SharedBoard::Call& c, const Request& r) {
     return open(c, dev);
   }
   if (name != kBoardName) {
-    Reply reply = Refused(err::EDVR);  // no such entry in the configuration
+    Reply reply = Refused(err::EARG);  // no such entry in the configuration
     reply.value = -1;
     return reply;
   }

@@ -1,8 +1,9 @@
-// The simulator as a drop-in NI-488.2 driver library (libgpib.so.0 on
-// Linux, ni4882.dll on Windows): one simulated board 0 with the Kerrow
-// controller at address 7, on the real clock, shared by the whole process.
-// The calls are serialised by one lock, as a real bus serialises them; a read
-// that waits for its time-out holds the bus for that long.
+// The simulator as a drop-in NI-488.2 driver library on Windows
+// (ni4882.dll; Linux's libgpib.so.0 is linux_exports.cpp, on the shared bus):
+// one simulated board 0 with the Kerrow controller at address 7, on the real
+// clock, in the program's own process. The calls are serialised by one lock,
+// as a real bus serialises them; a read that waits for its time-out holds the
+// bus for that long.
 
 #include "sim/driver/gpib_c_api.h"
 

@@ -11,7 +11,8 @@
 // - a write that sent EOI with its last byte reports END with CMPL; a read
 //   that timed out reports ERR | TIMO | CMPL;
 // - a descriptor that is not open, or a board with no configuration, is
-//   EARG ("invalid descriptor");
+//   EARG ("invalid descriptor"), and so is a device at the board's own
+//   address 0;
 // - what a simulated bus cannot do (command bytes, parallel polls, passing
 //   control, DMA, events) answers ECAP, as an unsupported capability does.
 // The 488.2 routines are made of the same calls, on a device opened for
@@ -139,18 +140,32 @@ Result Unsupported(int ud, Kind kind = kAny) {
   return (r.sta & ERR) ? r : Fail(ECAP);
 }
 
+// The simulated board's own primary address, which no device may have.
+constexpr int kBoardPad = 0;
+
 Result Open(int board, int pad, int sad, int timo, int eot, int eos, int& ud) {
   ud = -1;
   if (!Fits16(board)) return Fail(EDVR);
   if (!Fits16(pad) || !Fits16(sad) || !Fits16(timo) || !Bits16(eos)) return Fail(EARG);
+  if (pad == kBoardPad) return Fail(EARG);  // linux-gpib: "address conflict with board pad"
   bus::Reply reply;
   const Result r = Ask(Call::Dev, {board, pad, sad, timo, eot != 0 ? 1 : 0, eos}, reply);
   if (!(r.sta & ERR)) ud = reply.value;
   return r;
 }
 
+// An option number linux-gpib's ibconfig knows (whether or not the simulated
+// bus can do it): the rest, such as NI's IbcEOS (0x25), are EARG there.
+bool KnownOption(int option) {
+  return (option >= 0x1 && option <= 0x1B) || (option >= 0x1F && option <= 0x21) || option == 0x200;
+}
+
 Result Config(int ud, int option, int value) {
   if (!Fits16(ud) || !Fits16(option) || !Fits16(value)) return Fail(EARG);
+  if (!KnownOption(option)) {
+    const Result r = Touch(ud, kAny);
+    return (r.sta & ERR) ? r : Fail(EARG);
+  }
   return Ask(Call::Config, {ud, option, value});
 }
 

@@ -46,6 +46,7 @@ def load(path):
         "ibrsp": ([c_int, ctypes.c_char_p], c_int),
         "ibwait": ([c_int, c_int], c_int),
         "ibtmo": ([c_int, c_int], c_int),
+        "ibeot": ([c_int, c_int], c_int),
         "ibclr": ([c_int], c_int),
         "ThreadIbsta": ([], c_int),
         "ThreadIberr": ([], c_int),

@@ -123,15 +123,17 @@ class SharedBus(unittest.TestCase):
             client.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
-    def env(self, name=None):
+    def env(self, name=None, trace=None):
         env = dict(os.environ)
         env["XDG_RUNTIME_DIR"] = self.runtime
         env["KERROW_SIM_BUS"] = name or self.name
         env.pop("KERROW_SIM_TRACE", None)
+        if trace:
+            env["KERROW_SIM_TRACE"] = trace
         return env
 
-    def client(self, name=None):
-        c = ClientProcess(self.env(name))
+    def client(self, name=None, trace=None):
+        c = ClientProcess(self.env(name, trace))
         self.clients.append(c)
         return c
 
@@ -188,6 +190,26 @@ class SharedBus(unittest.TestCase):
         b.line(ub, QUICK_STEP)
         waited = a.answer()
         self.assertEqual(waited["sta"] & (SRQI | TIMO | ERR), SRQI, waited)
+
+    def test_the_trace_holds_every_call_of_every_program(self):
+        trace = os.path.join(self.runtime, "calls.log")
+        a, b = self.client(trace=trace), self.client(trace=trace)
+        pa, pb = a.ask("pid")["pid"], b.ask("pid")["pid"]
+        ua, ub = a.open(), b.open()
+        a.line(ua, "X1S5")
+        b.position(ub)
+        a.close()
+        b.close()
+        self.clients.clear()
+        with open(trace, encoding="ascii") as log:
+            lines = log.read().splitlines()
+        self.assertEqual(lines, [
+            f"{pa} ibdev(0, 7, 0, 11, 1, 5130) -> 16 = 0x0100 iberr 0 ibcnt 0",
+            f"{pb} ibdev(0, 7, 0, 11, 1, 5130) -> 16 = 0x0100 iberr 0 ibcnt 0",
+            f'{pa} ibwrt(16, "X1S5\\r\\n", 6) = 0x2100 iberr 0 ibcnt 6',
+            f'{pb} ibwrt(16, "?X1\\r\\n", 5) = 0x2100 iberr 0 ibcnt 5',
+            f'{pb} ibrd(16, 256) -> "5\\r\\n" = 0x2100 iberr 0 ibcnt 3',
+        ])
 
     def test_buses_of_different_names_never_meet(self):
         a, b = self.client(), self.client(self.name + "-other")
