@@ -54,4 +54,7 @@ kerrow::app::PanelDriver MakeDriver() {
 
 }  // namespace
 
-int main(int argc, char* argv[]) { return kerrow::app::RunPanel(argc, argv, kProgram, MakeDriver); }
+int main(int argc, char* argv[]) {
+  return kerrow::app::RunPanel(argc, argv, kProgram, MakeDriver,
+                               kerrow::guardian::Reach::SystemDriver);
+}

@@ -20,7 +20,12 @@ constexpr kerrow::app::ProgramDescription kProgram{
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return kerrow::app::RunPanel(argc, argv, kProgram, [] {
-    return kerrow::app::PanelDriver{kerrow::sim::MakeRealTimeBoard(), {}};
-  });
+  // The simulated controller lives in this process: a guardian outside it
+  // cannot reach it.
+  return kerrow::app::RunPanel(
+      argc, argv, kProgram,
+      [] {
+        return kerrow::app::PanelDriver{kerrow::sim::MakeRealTimeBoard(), {}};
+      },
+      kerrow::guardian::Reach::None);
 }

@@ -13,6 +13,7 @@
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
 #include "app/session_end.h"
+#include "link/heartbeat_driver.h"
 #include "link/sleeper.h"
 #include "ui/window/kerrow_control.h"
 
@@ -23,7 +24,7 @@
 namespace kerrow::app {
 
 int RunPanel(int argc, char* argv[], const ProgramDescription& program,
-             const DriverFactory& makeDriver) {
+             const DriverFactory& makeDriver, guardian::Reach guardianReach) {
   // Before the toolkit: --help and --version need no display.
   if (const std::optional<int> status = AnswerCommandLineWhereSeen(program, argc, argv)) {
     return *status;
@@ -35,6 +36,10 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
     return 1;
   }
   if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+  // Before the toolkit starts any thread of its own. It holds nothing and
+  // does nothing until a motion arms it.
+  const std::unique_ptr<link::GuardianLink> guardian =
+      guardian::StartGuardian(guardian::GuardianExecutable(), guardianReach, std::cerr);
   QApplication application(argc, argv);
   // From here on a request to end waits for the event loop, where the window
   // stops the axis first; one that comes before the window stands is
@@ -42,11 +47,14 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
   EndRequests endRequests;
   PanelDriver made = makeDriver();
   const std::unique_ptr<link::GpibDriver> driver = std::move(made.driver);
+  // Every driver call is a heartbeat to an armed guardian.
+  link::HeartbeatDriver beatingDriver(*driver, *guardian);
   link::SystemSleeper sleeper;
 
   int status = 0;
   {
-    ui::KerrowControl window(*driver, sleeper);
+    ui::KerrowControl window(beatingDriver, sleeper);
+    window.setGuardian(*guardian);
     const ExitGuard lastWords([&window] { window.StopBeforeExit(); });
     // The words also when the toolkit ends the process at once, with no
     // exit-time hook, for a lost Wayland compositor.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "guardian/launch.h"
 #include "link/gpib_driver.h"
 
 namespace kerrow::app {
@@ -25,9 +26,10 @@ struct PanelDriver {
 using DriverFactory = std::function<PanelDriver()>;
 
 // Answers the command line (`program` tells what --help and --version say),
-// then runs the panel until its window has closed; returns the program's
-// exit status.
+// then runs the panel until its window has closed, with its guardian, which
+// reaches the panel's controller as `guardianReach` says; returns the
+// program's exit status.
 int RunPanel(int argc, char* argv[], const ProgramDescription& program,
-             const DriverFactory& makeDriver);
+             const DriverFactory& makeDriver, guardian::Reach guardianReach);
 
 }  // namespace kerrow::app

@@ -928,6 +928,175 @@ def session_ends(session, panel):
 session_ends.session_manager = True
 
 
+# ---- the guardian: the panel killed or frozen during a motion
+
+GUARDIAN_EXE = "kerrow-control-guardian"
+# The bounds the delays are held to: what the guardian's figures allow with
+# room for a busy machine (its heartbeat limit is 1.5 s).
+KILL_BOUND = 1.0
+FREEZE_LOW, FREEZE_BOUND = 1.3, 3.0
+
+
+def guardians(session):
+    """Process ids of the session's guardians still running."""
+    found = []
+    for pid in session._token_holders():
+        try:
+            if os.readlink(f"/proc/{pid}/exe").endswith("/" + GUARDIAN_EXE):
+                found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def opens_of_the_controller(calls):
+    return [call for call in calls if call.startswith("ibdev(0,7)")]
+
+
+def stop_time_after(session, move, since, limit):
+    """Polls the bus log every millisecond until a stop command follows
+    `move`; returns the seconds from `since` to the moment it was seen."""
+    deadline = since + limit
+    while time.monotonic() < deadline:
+        sent = lines_sent(session.bus_calls())
+        if move in sent and "E" in sent[len(sent) - sent[::-1].index(move):]:
+            return time.monotonic() - since
+        time.sleep(0.001)
+    raise Failure(f"no stop command within {limit} s: {lines_sent(session.bus_calls())[-6:]}")
+
+
+def expect_guardians_stop(session, move):
+    """The bus log after `move`: the guardian's own open of the controller,
+    exactly one stop command, the device offline; and nothing after."""
+    calls = session.bus_calls()
+    expect_equal("opens of board 0, address 7 (the panel's, the guardian's)",
+                 len(opens_of_the_controller(calls)), 2)
+    tail = calls[len(calls) - calls[::-1].index(opens_of_the_controller(calls)[-1]) - 1:]
+    expect_equal("the guardian's calls", [c.split(" =")[0].split(",")[0] for c in tail],
+                 ["ibdev(0", "ibwrt(16", "ibonl(16"])
+    expect_equal("its command", lines_sent(tail), ["E"])
+    expect_stopped_once_after(session, move)
+
+
+def expect_axis_at_rest(session, driver_dir):
+    """Read on the session's own simulated bus, from outside the panel: the
+    axis's position is the same twice, half a second apart."""
+    import ctypes
+    # The bus is found by these, as the panel found it.
+    for name in ("KERROW_SIM_BUS", "XDG_RUNTIME_DIR"):
+        if name in session.program_environment:
+            os.environ[name] = session.program_environment[name]
+    lib = ctypes.CDLL(os.path.join(driver_dir, "libgpib.so.0"))
+    lib.ibwrt.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_long]
+    lib.ibrd.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_long]
+    ud = lib.ibdev(0, 7, 0, 11, 1, 0x140A)
+    expect(ud >= 0, "the controller cannot be opened from outside")
+
+    def position():
+        lib.ibwrt(ud, b"?X1\r\n", 5)
+        reply = ctypes.create_string_buffer(256)
+        lib.ibrd(ud, reply, 256)
+        return reply.value.decode("latin-1").strip()
+
+    first = position()
+    time.sleep(0.5)
+    second = position()
+    lib.ibonl(ud, 0)
+    expect(first not in ("", "0"), f"the axis never moved: position {first!r}")
+    expect_equal("the position half a second later", second, first)
+
+
+def guardian_stops(signum, awaited):
+    def run(session, panel):
+        if awaited:
+            start_slow_step(panel)
+            move = SLOW_STEP_LINE
+        else:
+            hold_jog(panel)
+            move = JOG_LINE
+        began = time.monotonic()
+        session.program.send_signal(signum)
+        bound = KILL_BOUND if signum == signal.SIGKILL else FREEZE_BOUND
+        delay = stop_time_after(session, move, began, bound + 2.0)
+        what = "SIGKILL" if signum == signal.SIGKILL else "SIGSTOP"
+        print(f"guardian: stop on the bus {delay * 1000:.0f} ms after {what}")
+        expect(delay <= bound, f"the stop came {delay:.2f} s after {what}, over {bound} s")
+        if signum == signal.SIGSTOP:
+            expect(delay >= FREEZE_LOW, f"the stop came {delay:.2f} s after a freeze: "
+                   "before the heartbeat's limit")
+        wait_until("the guardian ending", lambda: not guardians(session), 5)
+        expect_guardians_stop(session, move)
+        expect_axis_at_rest(session, session.driver_dir)
+        if signum == signal.SIGSTOP:
+            session.program.kill()
+            session.program.wait(5)
+            # The frozen panel's end adds nothing: the guardian has gone.
+            time.sleep(0.5)
+            expect_guardians_stop(session, move)
+
+    what = "a step move awaited" if awaited else "a jog held"
+    run.__doc__ = (f"The panel {'killed' if signum == signal.SIGKILL else 'frozen'} with {what}: "
+                   "its guardian stops the axis.")
+    return run
+
+
+for _signal, _name in ((signal.SIGKILL, "kill"), (signal.SIGSTOP, "freeze")):
+    SCENARIOS[f"guardian_{_name}_jog"] = guardian_stops(_signal, awaited=False)
+    SCENARIOS[f"guardian_{_name}_wait"] = guardian_stops(_signal, awaited=True)
+
+
+def guardian_idle(signum):
+    def run(session, panel):
+        del panel
+        expect_equal("the panel's guardians", len(guardians(session)), 1)
+        session.program.send_signal(signum)
+        # Longer than the heartbeat's limit, and than the guardian needs.
+        time.sleep(2.5)
+        calls = session.bus_calls()
+        expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 1)
+        expect("E" not in lines_sent(calls), f"a stop command went out: {lines_sent(calls)}")
+        if signum == signal.SIGKILL:
+            expect_equal("guardians left", guardians(session), [])
+        else:
+            session.program.kill()
+            session.program.wait(5)
+            wait_until("the guardian ending with its panel", lambda: not guardians(session), 5)
+            expect("E" not in lines_sent(session.bus_calls()), "a stop command went out")
+
+    run.__doc__ = "Nothing moves when the panel is killed or frozen: its guardian does nothing."
+    return run
+
+
+SCENARIOS["guardian_kill_idle"] = guardian_idle(signal.SIGKILL)
+SCENARIOS["guardian_freeze_idle"] = guardian_idle(signal.SIGSTOP)
+
+
+@scenario
+def guardian_release_close(session, panel):
+    """A jog released, a step move to its end, then the window closed by its
+    close box: one stop, the panel's; the guardian says nothing and ends
+    with the panel."""
+    window = program_window(session, e2e.WINDOW_TITLE)
+    hold_jog(panel)
+    panel.release()
+    wait_until("the axis stopped", lambda: panel.status() == STOPPED, 10)
+    choose_style(panel, 1)
+    panel.type_into("txtStep", "500")
+    release_and_await(panel, "btnMove(0)", panel.position(), panel.position() + 500, STOPPED)
+    close_request(session, window)
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+    wait_until("the guardian ending with its panel", lambda: not guardians(session), 5)
+    time.sleep(0.5)
+    calls = session.bus_calls()
+    expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 1)
+    sent = lines_sent(calls)
+    motions = [line for line in sent if not line.startswith(("%", "?"))]
+    expect_equal("the motions and stops", motions[-3:], [JOG_LINE, "E", "X1L100R200F1000P500UG"])
+    expect_equal("stop commands", sent.count("E"), 1)
+    expect_equal("the last call", calls[-1].split("(", 1)[0], "ibonl")
+
+
 @scenario
 def no_driver(session, panel):
     """kerrow-control with no driver library on the search path: the status
@@ -1016,6 +1185,7 @@ def main():
             session.start_program([args.program], extra_env, bus_log=args.bus_log,
                                   job_control=getattr(SCENARIOS[args.scenario], "job_control",
                                                       False))
+            session.driver_dir = args.driver_dir and os.path.abspath(args.driver_dir)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":
                 wait_until("the panel showing 停止 at start",

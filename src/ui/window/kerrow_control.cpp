@@ -21,6 +21,15 @@
 
 namespace kerrow::ui {
 
+namespace {
+
+// The event loop's beat to an armed guardian. The driver calls beat too
+// (each one may take its whole time-out), and the link spaces the beats it
+// sends; this one keeps a panel that makes no driver call audible.
+constexpr int kGuardianBeatMs = 100;
+
+}  // namespace
+
 KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
     : QWidget(parent, kToolWindowFlags),
       connection_(driver, sleeper),
@@ -44,6 +53,8 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   idleWake_.setSingleShot(true);
   idleWake_.setTimerType(Qt::PreciseTimer);
   idleWake_.setInterval(1);
+  guardianBeat_.setInterval(kGuardianBeatMs);
+  connect(&guardianBeat_, &QTimer::timeout, this, [this] { guardian_->Beat(); });
 
   controls_ = BuildPanelControls(*this);
   ConnectHandlers();

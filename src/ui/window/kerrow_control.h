@@ -21,7 +21,8 @@
 // (kerrow_control_selections.cpp), the motion operations
 // (kerrow_control_motion.cpp), the position preset
 // (kerrow_control_preset.cpp), the number check
-// (kerrow_control_number_check.cpp), and what the link and the protocol reach
+// (kerrow_control_number_check.cpp), the guardian's arming and heartbeat
+// (kerrow_control_guardian.cpp), and what the link and the protocol reach
 // of the window and what it shows of their results, with its messages
 // (kerrow_control_adapters.cpp).
 
@@ -33,6 +34,7 @@
 
 #include "link/connection.h"
 #include "link/gpib_driver.h"
+#include "link/guardian_link.h"
 #include "link/sleeper.h"
 #include "link/wait_events.h"
 #include "protocol/refresh.h"
@@ -104,6 +106,10 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // then.
   void ShowMessageOnceShown(const QString& text);
 
+  // The guardian that stops a moving axis when this panel no longer can; it
+  // must outlive the window. Without one, nothing is guarded.
+  void setGuardian(link::GuardianLink& guardian);
+
   // link::WaitEvents: what runs nested in the end-of-motion wait.
   void ProcessPendingEvents() override;
   bool StopRequested() const override { return bStopRequest; }
@@ -147,6 +153,14 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void StartMoveAndWait(std::int16_t index);
   // The hold of a continuous move ended without its release: Stop, once.
   void LoseHold();
+
+  // ---- the guardian (kerrow_control_guardian.cpp)
+  // An axis may move from now on (a jog held, a step move or origin return
+  // about to start): the guardian is told which controller and how it
+  // stops, and beats start.
+  void GuardMotion();
+  // The motion is over, or the panel has stopped it itself.
+  void EndGuard();
 
   // ---- the position preset (kerrow_control_preset.cpp)
   void btnSetPosition_Click();
@@ -196,6 +210,11 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   QTimer idleWake_;
 
   MessageShower messageShower_;
+
+  link::NoGuardian noGuardian_;
+  link::GuardianLink* guardian_ = &noGuardian_;
+  // Beats from the event loop while the guardian is armed.
+  QTimer guardianBeat_;
 
   friend class KerrowControlTestAccess;
 };

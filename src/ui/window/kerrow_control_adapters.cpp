@@ -60,6 +60,8 @@ std::int16_t KerrowControl::SelectedBoard() const {
 }
 
 void KerrowControl::ProcessPendingEvents() {
+  // Every pass of the wait: the panel is alive.
+  guardian_->Beat();
   QEventLoop loop;
   if (loop.processEvents(QEventLoop::AllEvents)) return;
   // Nothing was pending: sleep until something comes, a millisecond at

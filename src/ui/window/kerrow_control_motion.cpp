@@ -75,7 +75,12 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   // release or until the release can no longer come.
   const bool continuous = controls_.optMoveStyle[0]->isChecked();
   hold_.Press(continuous);
-  if (continuous) holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+  if (continuous) {
+    holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+    // The release sends the stop whether or not the press starts the axis;
+    // so does the guardian, should the release never come.
+    GuardMotion();
+  }
 
   bStopRequest = false;
   // No request left over from an earlier motion may end the next wait.
@@ -98,6 +103,7 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
     // Whether or not the press started the axis; but once only: not when the
     // press's hold has already ended and stopped it.
     if (hold_.Release()) btnStop_Click();
+    EndGuard();
     return;
   }
 
@@ -111,6 +117,8 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 }
 
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
+  // Before the first command: the axis may move from then on.
+  GuardMotion();
   const std::string axis = AxisName();
   if (controls_.optMoveStyle[1]->isChecked()) {
     connection_.SendCommand(
@@ -139,6 +147,7 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
 
   // Timer ticks and a click on Stop run inside the wait.
   WaitMoveEnd();
+  EndGuard();
 
   bMoving = false;
   EnableControls(true);
@@ -155,6 +164,7 @@ void KerrowControl::LoseHold() {
   // The button that took the press would stay drawn pressed.
   for (MoveButton* button : controls_.btnMove) button->setDown(false);
   btnStop_Click();
+  EndGuard();
 }
 
 }  // namespace kerrow::ui

@@ -110,6 +110,7 @@ void KerrowControl::EndProgram(int exitStatus) {
     // The wait below this call, if one runs, ends with the stop request.
     btnStop_Click();
   }
+  EndGuard();
   connection_.CloseDevice();
   emit unloaded();
   // Not quit(): that asks every window to close, which the closing check
@@ -128,6 +129,8 @@ void KerrowControl::StopBeforeSuspend() {
 
 void KerrowControl::StopBeforeExit() {
   if (hold_.Held() || bMoving) connection_.SendCommand(protocol::StopCommand());
+  // The guardian alone, no timer: this runs at exit.
+  guardian_->Disarm();
   connection_.CloseDevice();
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "link/guardian_link.h"
+#include "link/heartbeat_driver.h"
 #include "support/fake_panel.h"
 #include "support/recording_driver.h"
 #include "support/status_replies.h"
@@ -211,6 +213,10 @@ std::shared_ptr<ModalWatch> WhenModal(std::function<void(T&)> act, int limitMs =
 struct Panel {
   test::RecordingDriver driver;
   test::FakeSleeper sleeper{&driver};
+  // With a guardian, set before start(): the window as the programs build
+  // it, every driver call a beat to the guardian.
+  link::GuardianLink* guardian = nullptr;
+  std::unique_ptr<link::HeartbeatDriver> beatingDriver;
   std::unique_ptr<KerrowControl> window;
   // Messages the window showed, in order. No modal box comes up: the
   // window's message shower only records (showRealMessages() brings the
@@ -219,7 +225,13 @@ struct Panel {
 
   // Builds the window, which runs its start-up on the double.
   KerrowControl& start() {
-    window = std::make_unique<KerrowControl>(driver, sleeper);
+    if (guardian != nullptr) {
+      beatingDriver = std::make_unique<link::HeartbeatDriver>(driver, *guardian);
+      window = std::make_unique<KerrowControl>(*beatingDriver, sleeper);
+      window->setGuardian(*guardian);
+    } else {
+      window = std::make_unique<KerrowControl>(driver, sleeper);
+    }
     window->setMessageShower([this](const QString& text) { messages << text; });
     return *window;
   }

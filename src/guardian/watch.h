@@ -1,0 +1,68 @@
+#pragma once
+// The guardian's rule, over the driver interface and free of any platform
+// call: what the panel's messages, its silence and the end of its connection
+// make the guardian do.
+//
+// Unarmed, it does nothing at all: no driver call, whatever comes. Armed (an
+// axis may move), it stops that axis when the panel can no longer: when the
+// connection ends, or when no message has come for longer than
+// kSilenceLimit. It then opens the device, writes the stop command (again
+// when a write fails, as the panel does), takes the device offline, and is
+// done; it acts once. A refused message changes nothing, and a connection
+// that ends in the middle of a line ends it as an armed or an unarmed one,
+// whatever the cut-off line would have said.
+
+#include <chrono>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "guardian/protocol.h"
+#include "link/gpib_driver.h"
+
+namespace kerrow::guardian {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes of the stop command before the guardian gives up, and opens of the
+// device likewise.
+inline constexpr int kStopTries = 3;
+
+class Watch {
+ public:
+  // `driver` is the bus the panel's controller is on, or null when the
+  // guardian cannot reach it (the simulated controller that lives inside
+  // the panel): it then only reports what it could not do. One line on
+  // `log` for every refused message (the first few) and for every stop.
+  Watch(link::GpibDriver* driver, std::ostream& log);
+
+  enum class Next { Watch, End };
+
+  // Bytes from the panel, as they came.
+  Next OnBytes(std::string_view bytes, Clock::time_point now);
+  // The panel's end of the connection has closed: death included.
+  Next OnConnectionEnd();
+  // The time given by Deadline() has come.
+  Next OnTime(Clock::time_point now);
+
+  // When the guardian must look again if nothing comes: the end of the
+  // silence it allows an armed panel. None while unarmed: it then waits for
+  // the panel alone.
+  std::optional<Clock::time_point> Deadline() const;
+
+  bool Armed() const { return target_.has_value(); }
+  const std::optional<Target>& ArmedTarget() const { return target_; }
+
+ private:
+  // The stop, the device offline; the guardian's work is done.
+  Next StopTheAxis(const char* why);
+
+  link::GpibDriver* driver_;
+  std::ostream& log_;
+  MessageReader reader_;
+  std::optional<Target> target_;
+  Clock::time_point lastHeard_{};
+  int refusals_ = 0;
+};
+
+}  // namespace kerrow::guardian
