@@ -17,18 +17,21 @@
 
 #include <stddef.h>
 
-#include "kerrow_sim_driver_export.h"
-
 #ifdef _WIN32
-#define KERROW_SIM_CALL __stdcall
+/* ni4882.dll: NI's declarations of the project's own (ni4882_api.h). */
+#include "sim/driver/ni4882_api.h"
+#define KERROW_SIM_CALL KERROW_NI488CC
 typedef unsigned long kerrow_sim_status;
 typedef size_t kerrow_sim_count;
 #else
+#include "kerrow_sim_driver_export.h"
+
 #define KERROW_SIM_CALL
 typedef int kerrow_sim_status;
 typedef long kerrow_sim_count;
 #endif
 
+#ifndef _WIN32
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -46,29 +49,22 @@ KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrd(int ud, void* bu
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrsp(int ud, char* spr);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibwait(int ud, int mask);
 
-/* The calling thread's results of its last call. (ni4882.dll has no
- * ThreadIbcntl: ThreadIbcnt is its full count.) */
+/* The calling thread's results of its last call. */
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbsta(void);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIberr(void);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbcnt(void);
-#ifndef _WIN32
 KERROW_SIM_DRIVER_EXPORT long ThreadIbcntl(void);
-#endif
 
 /* The same for the process: the results of the last call of any thread. */
-#ifdef _WIN32
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibsta(void);
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Iberr(void);
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibcnt(void);
-#else
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibsta;
 extern KERROW_SIM_DRIVER_EXPORT volatile int iberr;
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibcnt;
 extern KERROW_SIM_DRIVER_EXPORT volatile long ibcntl;
-#endif
 
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* !_WIN32 */
 
 #endif
