@@ -67,8 +67,9 @@ std::string Named(const char* name, std::initializer_list<long long> values) {
 
 // A count as NI's size_t; beyond what the calls take, the largest one.
 long long Count(size_t cnt) {
-  return cnt > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
-                                                          : static_cast<long long>(cnt);
+  const auto wide = static_cast<unsigned long long>(cnt);
+  return wide > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
+                                                           : static_cast<long long>(wide);
 }
 
 // A name of ASCII letters as narrow text; anything else is no name ibfind
