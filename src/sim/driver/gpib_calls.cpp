@@ -379,9 +379,9 @@ Result FindRequester(int boardDesc, const Addresses& list, short* result) {
 }
 
 Result ClearDevice(int board, Address address) {
-  return address == kNoAddress ? Touch(board, kBoardOnly)
-                               : AtAddress(board, address, 1, 0,
-                                           [](int ud) { return Ask(Call::Clr, {ud}); });
+  return address == kNoAddress
+             ? Touch(board, kBoardOnly)
+             : AtAddress(board, address, 1, 0, [](int ud) { return Ask(Call::Clr, {ud}); });
 }
 
 Result ClearDevices(int board, const Addresses& list) {

@@ -45,10 +45,10 @@ namespace {
 namespace driver = kerrow::sim::driver;
 namespace trace = kerrow::sim::trace;
 using driver::Fail;
-using driver::Kind;
 using driver::kAny;
 using driver::kBoardOnly;
 using driver::kDeviceOnly;
+using driver::Kind;
 using driver::Result;
 using driver::Touch;
 using driver::Unsupported;
@@ -248,16 +248,14 @@ int ibwrta(int ud, const void* buf, long count) {
 }
 
 int ibrdf(int ud, const char* file_path) {
-  const Result r = file_path == nullptr
-                       ? Fail(EARG)
-                       : driver::ReadToFile(ud, std::fopen(file_path, "wb"));
+  const Result r =
+      file_path == nullptr ? Fail(EARG) : driver::ReadToFile(ud, std::fopen(file_path, "wb"));
   return Traced(Named("ibrdf", {ud}), r);
 }
 
 int ibwrtf(int ud, const char* file_path) {
-  const Result r = file_path == nullptr
-                       ? Fail(EARG)
-                       : driver::WriteFromFile(ud, std::fopen(file_path, "rb"));
+  const Result r =
+      file_path == nullptr ? Fail(EARG) : driver::WriteFromFile(ud, std::fopen(file_path, "rb"));
   return Traced(Named("ibwrtf", {ud}), r);
 }
 
@@ -337,10 +335,10 @@ void TriggerList(int board_desc, const Addr4882_t*) {
 void FindLstn(int board_desc, const Addr4882_t padList[], Addr4882_t resultList[],
               int maxNumResults) {
   driver::Addresses found;
-  const Result r = (padList == nullptr || resultList == nullptr)
-                       ? driver::FindListeners(board_desc, {}, -1, found)
-                       : driver::FindListeners(board_desc, driver::ListOf(padList), maxNumResults,
-                                               found);
+  const Result r =
+      (padList == nullptr || resultList == nullptr)
+          ? driver::FindListeners(board_desc, {}, -1, found)
+          : driver::FindListeners(board_desc, driver::ListOf(padList), maxNumResults, found);
   for (std::size_t i = 0; i < found.size(); ++i) resultList[i] = found[i];
   Traced(Named("FindLstn", {board_desc, maxNumResults}), r);
 }

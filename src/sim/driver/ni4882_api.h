@@ -42,7 +42,7 @@ enum { KERROW_NI_NULLend = 0, KERROW_NI_NLend = 1, KERROW_NI_DABend = 2 };
 #define KERROW_NI_IbcEOS 0x25
 
 typedef int(KERROW_NI488CC* KerrowNiNotifyCallback)(int ud, int ibsta, int iberr, long ibcntl,
-                                                     void* refData);
+                                                    void* refData);
 
 /* The results of the last call of any thread of the process, and of the
  * calling thread's last call. (ni4882.h's ThreadIbcntl is ThreadIbcnt.) */

@@ -121,8 +121,7 @@ unsigned long KERROW_NI488CC ThreadIbcnt(void) {
 int KERROW_NI488CC ibdev(int board_index, int pad, int sad, int tmo, int eot, int eos) {
   int ud = -1;
   const Result r = driver::Open(board_index, pad, sad, tmo, eot, eos, ud);
-  Traced("ibdev(" + Args({board_index, pad, sad, tmo, eot, eos}) + ") -> " + std::to_string(ud),
-         r);
+  Traced("ibdev(" + Args({board_index, pad, sad, tmo, eot, eos}) + ") -> " + std::to_string(ud), r);
   return ud;
 }
 
@@ -146,9 +145,9 @@ unsigned long KERROW_NI488CC ibwrt(int ud, const void* buf, size_t cnt) {
 
 unsigned long KERROW_NI488CC ibrd(int ud, void* buf, size_t cnt) {
   const Result r = driver::Read(ud, buf, Count(cnt));
-  return Traced(Named("ibrd", {ud, Count(cnt)}) +
-                    (!(r.sta & ERR) ? " -> " + trace::Bytes(buf, r.cnt) : ""),
-                r);
+  return Traced(
+      Named("ibrd", {ud, Count(cnt)}) + (!(r.sta & ERR) ? " -> " + trace::Bytes(buf, r.cnt) : ""),
+      r);
 }
 
 // Carried out at once: the transfer is over when the call returns, and
@@ -176,9 +175,9 @@ unsigned long KERROW_NI488CC ibwrtfA(int ud, const char* file_path) {
                                      : driver::WriteFromFile(ud, std::fopen(file_path, "rb")));
 }
 unsigned long KERROW_NI488CC ibwrtfW(int ud, const wchar_t* file_path) {
-  return Traced(Named("ibwrtfW", {ud}),
-                file_path == nullptr ? Fail(driver::EARG)
-                                     : driver::WriteFromFile(ud, _wfopen(file_path, L"rb")));
+  return Traced(Named("ibwrtfW", {ud}), file_path == nullptr
+                                            ? Fail(driver::EARG)
+                                            : driver::WriteFromFile(ud, _wfopen(file_path, L"rb")));
 }
 
 unsigned long KERROW_NI488CC ibrsp(int ud, char* spr) {
@@ -199,7 +198,9 @@ unsigned long KERROW_NI488CC ibln(int ud, int pad, int sad, short* listen) {
       Named("ibln", {ud, pad, sad}) + (!(r.sta & ERR) ? " -> " + std::to_string(*listen) : ""), r);
 }
 
-unsigned long KERROW_NI488CC ibclr(int ud) { return Traced(Named("ibclr", {ud}), driver::Clear(ud)); }
+unsigned long KERROW_NI488CC ibclr(int ud) {
+  return Traced(Named("ibclr", {ud}), driver::Clear(ud));
+}
 
 // --- settings ---------------------------------------------------------------------
 
@@ -208,8 +209,8 @@ unsigned long KERROW_NI488CC ibconfig(int ud, int option, int v) {
 }
 unsigned long KERROW_NI488CC ibask(int ud, int option, int* v) {
   const Result r = driver::AskOption(ud, option, v);
-  return Traced(
-      Named("ibask", {ud, option}) + (!(r.sta & ERR) ? " -> " + std::to_string(*v) : ""), r);
+  return Traced(Named("ibask", {ud, option}) + (!(r.sta & ERR) ? " -> " + std::to_string(*v) : ""),
+                r);
 }
 unsigned long KERROW_NI488CC ibtmo(int ud, int v) {
   return Traced(Named("ibtmo", {ud, v}), driver::Config(ud, 0x3 /* IbcTMO */, v));
@@ -324,9 +325,10 @@ void KERROW_NI488CC TriggerList(int board, const Addr4882_t*) {
 void KERROW_NI488CC FindLstn(int board, const Addr4882_t* addrlist, Addr4882_t* results,
                              size_t limit) {
   driver::Addresses found;
-  const Result r = (addrlist == nullptr || results == nullptr)
-                       ? driver::FindListeners(board, {}, -1, found)
-                       : driver::FindListeners(board, driver::ListOf(addrlist), Count(limit), found);
+  const Result r =
+      (addrlist == nullptr || results == nullptr)
+          ? driver::FindListeners(board, {}, -1, found)
+          : driver::FindListeners(board, driver::ListOf(addrlist), Count(limit), found);
   for (std::size_t i = 0; i < found.size(); ++i) results[i] = static_cast<Addr4882_t>(found[i]);
   Traced(Named("FindLstn", {board, Count(limit)}), r);
 }
@@ -354,15 +356,14 @@ void KERROW_NI488CC DevClearList(int board, const Addr4882_t* addrlist) {
   Traced(Named("DevClearList", {board}), driver::ClearDevices(board, driver::ListOf(addrlist)));
 }
 
-void KERROW_NI488CC Send(int board, Addr4882_t addr, const void* buffer, size_t cnt,
-                         int eot_mode) {
+void KERROW_NI488CC Send(int board, Addr4882_t addr, const void* buffer, size_t cnt, int eot_mode) {
   const auto a = static_cast<driver::Address>(addr);
   const Result r = driver::SendTo(board, a, buffer, Count(cnt), Eot(eot_mode), Newline(eot_mode));
-  Traced("Send(" + Args({board, a}) + ", " +
-             (buffer != nullptr && cnt <= 256 ? trace::Bytes(buffer, static_cast<long>(cnt))
-                                              : "...") +
-             ", " + Args({Count(cnt), eot_mode}) + ")",
-         r);
+  Traced(
+      "Send(" + Args({board, a}) + ", " +
+          (buffer != nullptr && cnt <= 256 ? trace::Bytes(buffer, static_cast<long>(cnt)) : "...") +
+          ", " + Args({Count(cnt), eot_mode}) + ")",
+      r);
 }
 
 void KERROW_NI488CC SendList(int board, const Addr4882_t* addrlist, const void* buffer, size_t cnt,
@@ -372,8 +373,7 @@ void KERROW_NI488CC SendList(int board, const Addr4882_t* addrlist, const void* 
                             Newline(eot_mode)));
 }
 
-void KERROW_NI488CC Receive(int board, Addr4882_t addr, void* buffer, size_t cnt,
-                            int termination) {
+void KERROW_NI488CC Receive(int board, Addr4882_t addr, void* buffer, size_t cnt, int termination) {
   const auto a = static_cast<driver::Address>(addr);
   Traced(Named("Receive", {board, a, Count(cnt), termination}),
          driver::ReceiveFrom(board, a, buffer, Count(cnt), termination));
