@@ -1,8 +1,8 @@
 #pragma once
-// A program's way to the simulated bus: one call and its reply. On Linux
-// the bus is a process of its own that every program shares
-// (bus_client_posix.cpp); on Windows it is in the program's own process
-// (bus_client_in_process.cpp).
+// A program's way to the simulated bus: one call and its reply. The bus is
+// a process of its own that every program of the user shares, over a Unix
+// socket on Linux (bus_client_posix.cpp), over a named pipe on Windows
+// (bus_client_windows.cpp).
 
 #include <string>
 

@@ -1,7 +1,8 @@
 // The simulator as NI's ni4882.dll on Windows: the calls of NI-488.2's
 // ni4882.h (ni4882_api.h), with NI's types and calling convention, on one
-// simulated board 0 with the Kerrow controller at address 7, in the
-// program's own process (sim/bus/bus_client_in_process.cpp). The calls and
+// simulated board 0 with the Kerrow controller at address 7, on the bus
+// that every program of the user shares (kerrow-sim-bus.exe, started by the
+// first program that calls; sim/bus/bus_client_windows.cpp). The calls and
 // the 488.2 routines are those of linux-gpib's face too (gpib_calls.h); here
 // the results are the board's own, as NI reports them:
 // - a descriptor that is not open is EHDL; a board index that is not

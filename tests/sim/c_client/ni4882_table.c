@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "sim/driver/ni4882_api.h"
 
@@ -267,6 +268,11 @@ static const struct row rows[] = {
 };
 
 int main(void) {
+  /* A bus of its own, whatever else runs meanwhile. */
+  char bus[64];
+  snprintf(bus, sizeof bus, "ni4882-table-%lu", (unsigned long)GetCurrentProcessId());
+  SetEnvironmentVariableA("KERROW_SIM_BUS", bus);
+
   int failures = 0;
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     const struct row* r = &rows[i];
