@@ -106,8 +106,8 @@ class SharedBus : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto now = Steady::now().time_since_epoch().count();
-    const std::string name = "test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(now);
+    const std::string name =
+        "test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(now);
     ::SetEnvironmentVariableA("KERROW_SIM_BUS", name.c_str());
   }
 };

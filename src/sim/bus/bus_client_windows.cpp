@@ -64,17 +64,33 @@ std::wstring BusProgram() {
 bool StartBus(std::string& error) {
   const std::wstring program = BusProgram();
   if (program.empty() || ::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    error = "no bus program " + (program.empty() ? std::string("kerrow-sim-bus.exe") : Utf8(program));
+    error =
+        "no bus program " + (program.empty() ? std::string("kerrow-sim-bus.exe") : Utf8(program));
     return false;
   }
   std::wstring command = L"\"" + program + L"\"";
+  // Its standard handles on NUL, not on the program's output: a program
+  // whose output another one reads to its end (a test runner, a pipe) would
+  // otherwise seem to go on until the bus has ended. (Wine gives a process
+  // started without handles those of its starter.)
+  HANDLE nul =
+      ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  if (nul != INVALID_HANDLE_VALUE) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  }
   PROCESS_INFORMATION pi{};
   // Nobody's console and no handle of the program's: the bus outlives it.
-  if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &pi)) {
-    error = Utf8(program) + ": error " + std::to_string(::GetLastError());
+  const BOOL started =
+      ::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
+                       DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &pi);
+  const DWORD failure = ::GetLastError();
+  if (nul != INVALID_HANDLE_VALUE) ::CloseHandle(nul);
+  if (!started) {
+    error = Utf8(program) + ": error " + std::to_string(failure);
     return false;
   }
   ::CloseHandle(pi.hThread);
@@ -84,9 +100,9 @@ bool StartBus(std::string& error) {
 
 HANDLE ConnectTo(const std::wstring& name) {
   for (;;) {
-    HANDLE pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                nullptr);
+    HANDLE pipe =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) return pipe;
     // Every instance taken: the bus makes the next one in a moment.
     if (::GetLastError() != ERROR_PIPE_BUSY || !::WaitNamedPipeW(name.c_str(), 1000)) {

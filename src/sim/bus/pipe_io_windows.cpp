@@ -14,8 +14,8 @@ bool Transfer(HANDLE pipe, void* data, DWORD n, bool write, DWORD& done) {
   OVERLAPPED o{};
   o.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (o.hEvent == nullptr) return false;
-  const BOOL started = write ? ::WriteFile(pipe, data, n, &done, &o)
-                             : ::ReadFile(pipe, data, n, &done, &o);
+  const BOOL started =
+      write ? ::WriteFile(pipe, data, n, &done, &o) : ::ReadFile(pipe, data, n, &done, &o);
   bool ok = started != FALSE;
   if (!ok && ::GetLastError() == ERROR_IO_PENDING) {
     ok = ::GetOverlappedResult(pipe, &o, &done, TRUE) != FALSE;
