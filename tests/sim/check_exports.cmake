@@ -5,10 +5,18 @@
 # the bus it reaches. Run with -DTOOL=<nm or objdump>
 # -DFORMAT=<ELF or PE> -DLIB=<library>.
 if(FORMAT STREQUAL "PE")
-  # ni4882.dll: the calls, the thread and process accessors, no data.
+  # ni4882.dll: NI-488.2's calls of ni4882.h (ibfind, ibbna, ibrdf and
+  # ibwrtf as their A and W forms only), the settings gpib-32.dll has as
+  # functions, the 488.2 routines, the thread and process accessors; no data.
   set(expected
-    Ibcnt Iberr Ibsta ThreadIbcnt ThreadIberr ThreadIbsta
-    ibconfig ibdev ibln ibonl ibrd ibrsp ibwait ibwrt kerrow_sim_bus_name)
+    AllSpoll DevClear DevClearList EnableLocal EnableRemote FindLstn FindRQS Ibcnt Iberr Ibsta
+    PPoll PPollConfig PPollUnconfig PassControl RcvRespMsg ReadStatusByte Receive ReceiveSetup
+    ResetSys Send SendCmds SendDataBytes SendIFC SendLLO SendList SendSetup SetRWLS TestSRQ
+    TestSys ThreadIbcnt ThreadIberr ThreadIbsta Trigger TriggerList WaitSRQ ibask ibbnaA ibbnaW
+    ibcac ibclr ibcmd ibcmda ibconfig ibdev ibdma ibeos ibeot ibfindA ibfindW ibgts ibist
+    iblines ibln ibloc ibnotify ibonl ibpad ibpct ibpoke ibppc ibrd ibrda ibrdfA ibrdfW ibrpp
+    ibrsc ibrsp ibrsv ibsad ibsic ibsre ibstop ibtmo ibtrg ibwait ibwrt ibwrta ibwrtfA ibwrtfW
+    kerrow_sim_bus_name)
   execute_process(COMMAND "${TOOL}" -p "${LIB}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   # The export name table: "\t[   0] ibconfig" per name.
   set(pattern "^[ \t]*\\[ *[0-9]+\\] ([^ ]+)$")

@@ -26,16 +26,11 @@ TEST(SystemLoaderOnSimulator, NamesTheSimulatedBusNotTheMachines) {
   std::ostringstream log;
   auto driver = kerrow::link::LoadSystemDriver(log);
   ASSERT_EQ(log.str(), "");
-#ifdef _WIN32
-  // ni4882.dll's board is the process's own: no lock for anyone to share.
-  EXPECT_EQ(driver->BusName(), "");
-#else
-  // libgpib.so.0 reaches the bus this test has of its own, by its socket;
-  // never the machine's boards.
+  // The library reaches the bus this test has of its own (by its socket on
+  // Linux, its pipe on Windows); never the machine's boards.
   const std::string name = driver->BusName();
-  EXPECT_EQ(name.rfind("sim:/", 0), 0u) << name;
+  EXPECT_EQ(name.rfind("sim:", 0), 0u) << name;
   EXPECT_NE(name.find(kerrow::testing::kPrivateSimBus), std::string::npos) << name;
-#endif
 }
 
 TEST(SystemLoaderOnSimulator, OpensAndTalksToTheController) {

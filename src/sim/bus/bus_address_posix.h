@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/bus/bus_name.h"
+
 namespace kerrow::sim::bus {
 
 struct BusAddress {
@@ -22,9 +24,6 @@ struct BusAddress {
   std::string socket;  // the socket's path
   std::string lock;    // the bus process holds this file locked for its life
 };
-
-// The file name of the bus named `name` (its socket; the lock adds ".lock").
-std::string BusFileName(const std::string& name);
 
 // The address of the bus the environment names, making the folder when it
 // is missing; an error text instead when there is no safe folder for it.

@@ -17,18 +17,21 @@
 
 #include <stddef.h>
 
-#include "kerrow_sim_driver_export.h"
-
 #ifdef _WIN32
-#define KERROW_SIM_CALL __stdcall
+/* ni4882.dll: NI's declarations of the project's own (ni4882_api.h). */
+#include "sim/driver/ni4882_api.h"
+#define KERROW_SIM_CALL KERROW_NI488CC
 typedef unsigned long kerrow_sim_status;
 typedef size_t kerrow_sim_count;
 #else
+#include "kerrow_sim_driver_export.h"
+
 #define KERROW_SIM_CALL
 typedef int kerrow_sim_status;
 typedef long kerrow_sim_count;
 #endif
 
+#ifndef _WIN32
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -46,14 +49,11 @@ KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrd(int ud, void* bu
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibrsp(int ud, char* spr);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ibwait(int ud, int mask);
 
-/* The calling thread's results of its last call. (ni4882.dll has no
- * ThreadIbcntl: ThreadIbcnt is its full count.) */
+/* The calling thread's results of its last call. */
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbsta(void);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIberr(void);
 KERROW_SIM_DRIVER_EXPORT kerrow_sim_status KERROW_SIM_CALL ThreadIbcnt(void);
-#ifndef _WIN32
 KERROW_SIM_DRIVER_EXPORT long ThreadIbcntl(void);
-#endif
 
 /* Not an NI-488.2 call: the name of the simulated bus this library reaches,
  * the same text in every process on that bus; empty when the bus is the
@@ -63,19 +63,15 @@ KERROW_SIM_DRIVER_EXPORT long ThreadIbcntl(void);
 KERROW_SIM_DRIVER_EXPORT const char* kerrow_sim_bus_name(void);
 
 /* The same for the process: the results of the last call of any thread. */
-#ifdef _WIN32
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibsta(void);
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Iberr(void);
-KERROW_SIM_DRIVER_EXPORT unsigned long KERROW_SIM_CALL Ibcnt(void);
-#else
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibsta;
 extern KERROW_SIM_DRIVER_EXPORT volatile int iberr;
 extern KERROW_SIM_DRIVER_EXPORT volatile int ibcnt;
 extern KERROW_SIM_DRIVER_EXPORT volatile long ibcntl;
-#endif
 
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* !_WIN32 */
 
 #endif

@@ -41,7 +41,7 @@ struct row {
   int returned; /* NONE: the status word, which is checked below */
   int sta, err;
   long cnt;
-  int value; /* NONE: not looked at */
+  int value;        /* NONE: not looked at */
   const char* data; /* NULL: not looked at */
 };
 

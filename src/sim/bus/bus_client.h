@@ -1,0 +1,17 @@
+#pragma once
+// A program's way to the simulated bus: one call and its reply. The bus is
+// a process of its own that every program of the user shares, over a Unix
+// socket on Linux (bus_client_posix.cpp), over a named pipe on Windows
+// (bus_client_windows.cpp).
+
+#include <string>
+
+#include "sim/bus/bus_wire.h"
+
+namespace kerrow::sim::bus {
+
+// One call and its reply; false, with a reason in `error`, when there is no
+// bus or it went away during the call (the next call connects afresh).
+bool Exchange(const Request& request, Reply& reply, std::string& error);
+
+}  // namespace kerrow::sim::bus

@@ -1,0 +1,129 @@
+// kerrow-sim-bus.exe: the simulated GPIB bus that every program using the
+// simulator's ni4882.dll shares on Windows, as programs share a real board:
+// one simulated board 0 with the Kerrow controller at address 7.
+//
+// The DLL starts it by itself, from its own folder, when it finds no bus to
+// talk to; nobody needs to run it by hand. It serves the named pipe of
+// bus_address_windows.h to local clients of its own user only, keeps the
+// controller (positions, motions, service requests) for as long as it runs,
+// and ends 5 seconds after its last client has gone once no axis moves. A
+// program killed in the middle of a jog leaves the axis running, as on a
+// real board, for another program's "E" to stop. One bus per name: the
+// first instance of the pipe is this process's, and a second bus started
+// meanwhile cannot make it and ends at once.
+
+#include <windows.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "sim/bus/bus_address_windows.h"
+#include "sim/bus/bus_session.h"
+#include "sim/bus/bus_wire.h"
+#include "sim/bus/pipe_io_windows.h"
+#include "sim/bus/shared_board.h"
+
+namespace {
+
+using namespace kerrow::sim::bus;
+using Steady = std::chrono::steady_clock;
+
+// How long the bus outlives its last client: long enough for a program to be
+// started again and find the controller as it left it.
+constexpr auto kLinger = std::chrono::seconds(5);
+constexpr DWORD kBuffer = 64 * 1024;
+
+struct Clients {
+  std::mutex lock;
+  int connected = 0;
+  Steady::time_point lastLeft = Steady::now();
+};
+
+void Serve(HANDLE pipe, SharedBoard& shared, Clients& clients) {
+  {
+    BusSession session(shared);
+    std::vector<std::uint8_t> body;
+    while (ReceiveFrame(pipe, body)) {
+      const auto request = DecodeRequest(body);
+      if (!request) break;
+      if (!SendAll(pipe, Encode(session.execute(*request)))) break;
+    }
+    ::DisconnectNamedPipe(pipe);
+    ::CloseHandle(pipe);
+  }  // the client's devices are offline now
+  std::lock_guard<std::mutex> guard(clients.lock);
+  --clients.connected;
+  clients.lastLeft = Steady::now();
+}
+
+bool AnAxisMoves(SharedBoard& shared) {
+  SharedBoard::Call c(shared);
+  for (int i = 0; i < kerrow::sim::kAxisCount; ++i) {
+    if (c.board().controller().moving(static_cast<kerrow::sim::Axis>(i))) return true;
+  }
+  return false;
+}
+
+// The pipe's default security is its maker's: full access for this user
+// (and the system and administrators), reading only for everybody else.
+HANDLE NewInstance(const std::wstring& name, bool first) {
+  return ::CreateNamedPipeW(
+      name.c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, kBuffer, kBuffer, 0, nullptr);
+}
+
+}  // namespace
+
+int main() {
+  const std::wstring name = PipeName();
+  HANDLE pipe = NewInstance(name, true);
+  if (pipe == INVALID_HANDLE_VALUE) return 0;  // this bus runs already
+
+  // Live as long as the process: client threads may still hold them at exit.
+  auto* shared = new SharedBoard;
+  auto* clients = new Clients;
+  OVERLAPPED connecting{};
+  connecting.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (;;) {
+    ::ResetEvent(connecting.hEvent);
+    bool connected = ::ConnectNamedPipe(pipe, &connecting) != FALSE;
+    if (!connected) {
+      const DWORD e = ::GetLastError();
+      if (e == ERROR_PIPE_CONNECTED) {
+        connected = true;
+      } else if (e == ERROR_IO_PENDING) {
+        // Now and then a look at whether the bus is still wanted.
+        while (::WaitForSingleObject(connecting.hEvent, 200) == WAIT_TIMEOUT) {
+          bool idle = false;
+          {
+            std::lock_guard<std::mutex> guard(clients->lock);
+            idle = clients->connected == 0 && Steady::now() - clients->lastLeft >= kLinger;
+          }
+          // Closing the last instance first: a program that comes now
+          // starts a new bus.
+          if (idle && !AnAxisMoves(*shared)) {
+            ::CloseHandle(pipe);
+            ::ExitProcess(0);
+          }
+        }
+        DWORD ignored = 0;
+        connected = ::GetOverlappedResult(pipe, &connecting, &ignored, FALSE) != FALSE;
+      }
+    }
+    if (connected && ClientIsSameUser(pipe)) {
+      {
+        std::lock_guard<std::mutex> guard(clients->lock);
+        ++clients->connected;
+      }
+      std::thread(Serve, pipe, std::ref(*shared), std::ref(*clients)).detach();
+    } else {
+      ::DisconnectNamedPipe(pipe);
+      ::CloseHandle(pipe);
+    }
+    pipe = NewInstance(name, false);
+    if (pipe == INVALID_HANDLE_VALUE) ::ExitProcess(1);
+  }
+}
