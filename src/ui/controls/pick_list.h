@@ -2,9 +2,16 @@
 // A drop-down list from which the operator picks one entry and cannot type.
 // Every entry carries an integer; nothing is selected (index -1) until the
 // operator or the program picks an entry.
+//
+// A list can be frozen while a held jog runs: its selection then cannot
+// change, and no selection event comes, however a change is tried (the
+// wheel, the keys, the popup, an accessibility action, the program).
 
 #include <QComboBox>
 #include <QString>
+
+class QKeyEvent;
+class QWheelEvent;
 
 namespace kerrow::ui {
 
@@ -20,9 +27,26 @@ class PickList : public QComboBox {
   // The integer of the selected entry, `whenNone` while nothing is selected.
   int selectedInteger(int whenNone) const;
 
+  // Holds the selection where it is until Thaw().
+  void Freeze();
+  void Thaw();
+  bool frozen() const { return frozen_; }
+
+  void showPopup() override;
+
  signals:
   // The selection changed, picked by the operator or set by the program.
   void Click();
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void SelectionChanged();
+
+  bool frozen_ = false;
+  int frozenIndex_ = -1;
 };
 
 }  // namespace kerrow::ui

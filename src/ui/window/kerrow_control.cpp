@@ -14,6 +14,7 @@
 #include "ui/controls/move_button.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
+#include "ui/controls/style_option.h"
 #include "ui/desktop/come_back.h"
 #include "ui/desktop/taskbar_hint.h"
 #include "ui/desktop/tool_window.h"

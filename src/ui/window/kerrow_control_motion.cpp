@@ -13,17 +13,13 @@
 #include "ui/controls/move_button.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
+#include "ui/controls/style_option.h"
 #include "ui/number_check/number_text_rules.h"
 #include "ui/window/kerrow_control.h"
 
 namespace kerrow::ui {
 
 namespace {
-
-// Refresh periods: while the axis runs under the operator's hand, and while
-// a step move or origin return is awaited.
-constexpr int kContinuousRefreshMs = 50;
-constexpr int kWaitRefreshMs = 200;
 
 // Ranges of the typed settings.
 constexpr std::int32_t kLowestSpeed = 0;
@@ -75,7 +71,10 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   // release or until the release can no longer come.
   const bool continuous = controls_.optMoveStyle[0]->isChecked();
   hold_.Press(continuous);
-  if (continuous) holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+  if (continuous) {
+    holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+    FreezeSelections(true);
+  }
 
   bStopRequest = false;
   // No request left over from an earlier motion may end the next wait.
@@ -84,6 +83,8 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   if (!continuous) return;
 
   if (!SpeedSettingsPass()) return;
+  // The operator has the axis in hand again; its release stops it anew.
+  axisRunsOn_ = false;
   connection_.SendCommand(
       protocol::MoveCommand(AxisName(), Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
                             Checked(*controls_.txtSpeed), protocol::kContinuousAmount,
@@ -93,11 +94,23 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
 }
 
 void KerrowControl::btnMove_MouseUp(std::int16_t index) {
+  // The release of a press that held a jog stops it, once, whatever the
+  // move style shows now: never a step or an origin return in its place.
+  switch (hold_.Released()) {
+    case JogHold::Release::Stop:
+      btnStop_Click();
+      return;
+    case JogHold::Release::Nothing:
+      // Stopped already, when the hold ended without its release.
+      EndHold();
+      return;
+    case JogHold::Release::NoHold:
+      break;
+  }
   if (controls_.optMoveStyle[0]->isChecked()) {
-    holdWatch_.End();
-    // Whether or not the press started the axis; but once only: not when the
-    // press's hold has already ended and stopped it.
-    if (hold_.Release()) btnStop_Click();
+    // No hold, but the continuous style: stop all the same, whether or not
+    // the press started the axis.
+    btnStop_Click();
     return;
   }
 
@@ -112,6 +125,8 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
   const std::string axis = AxisName();
+  // This motion's wait watches the axis from here on.
+  axisRunsOn_ = false;
   if (controls_.optMoveStyle[1]->isChecked()) {
     connection_.SendCommand(
         protocol::MoveCommand(axis, Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
@@ -151,10 +166,41 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
 
 void KerrowControl::LoseHold() {
   holdWatch_.End();
-  if (!hold_.Lose()) return;
-  // The button that took the press would stay drawn pressed.
-  for (MoveButton* button : controls_.btnMove) button->setDown(false);
-  btnStop_Click();
+  // The Stop operation ends the hold itself.
+  if (hold_.Held()) btnStop_Click();
+}
+
+void KerrowControl::EndHold() {
+  holdWatch_.End();
+  // The button that took the press would stay drawn pressed when its
+  // release does not come.
+  if (hold_.Lose()) {
+    for (MoveButton* button : controls_.btnMove) button->setDown(false);
+  }
+  FreezeSelections(false);
+}
+
+void KerrowControl::FreezeSelections(bool frozen) {
+  // The one place every change of these selections passes refuses it: the
+  // lists and the option buttons themselves. A wheel turn or a key over
+  // them while the hand is on the jog is an accident, and a refusal puts
+  // nothing on the bus, where a new open or an axis line would leave the
+  // release's stop going to the wrong device or axis.
+  for (PickList* list :
+       {controls_.cmbBoardNumber, controls_.cmbAddress, controls_.cmbAxis, controls_.cmbOrg}) {
+    if (frozen) {
+      list->Freeze();
+    } else {
+      list->Thaw();
+    }
+  }
+  for (StyleOption* option : controls_.optMoveStyle) {
+    if (frozen) {
+      option->Freeze();
+    } else {
+      option->Thaw();
+    }
+  }
 }
 
 }  // namespace kerrow::ui
