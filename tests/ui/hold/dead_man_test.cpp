@@ -283,7 +283,16 @@ void DeadManTest::releaseAnswersTheHoldNotTheStyle() {
   m.panel.driver.clearCalls();
   QueueRefreshes(m.panel.driver, 1);
   m.panel.control<QRadioButton>("optMoveStyle_1")->setChecked(true);
+  // A release that started a step move would wait for its end: Stop ends
+  // such a wait, so that the test fails on the calls rather than hangs.
+  m.panel.driver.onCall = [&](const std::string& line) {
+    if (line != "ibwait(0,0)") return;
+    QMetaObject::invokeMethod(
+        &m.window(), [&] { QTest::mouseClick(m.control("btnStop"), Qt::LeftButton); },
+        Qt::QueuedConnection);
+  };
   m.release(0, Qt::LeftButton);
+  m.panel.driver.onCall = nullptr;
   QCOMPARE(m.panel.calls(), kStop);
   QVERIFY(!m.panel.bMoving());
 }
