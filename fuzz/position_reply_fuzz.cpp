@@ -127,8 +127,7 @@ void CheckRefresh(const std::string& reply, bool eoi) {
   buffer.resize(kBuffer, ' ');
   const std::string expected =
       ended ? protocol::PositionBoxText(protocol::DecodePosition(buffer)) : std::string();
-  Require(shown == expected,
-          "the position shown is the decoded reply, nothing after a failed read",
+  Require(shown == expected, "the position shown is the decoded reply, nothing after a failed read",
           "shown " + shown + ", expected " + expected);
   // A reply that filled the buffer without its line feed or END is read on
   // to its line feed (or its end) and dropped, up to the bound.

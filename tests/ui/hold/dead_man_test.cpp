@@ -231,6 +231,8 @@ void DeadManTest::selectionsRefusedDuringHold_data() {
       << Attempt([](MotionPanel& m) { List(m, "cmbAddress")->setCurrentIndex(3); });
   QTest::newRow("the program sets the axis")
       << Attempt([](MotionPanel& m) { List(m, "cmbAxis")->setCurrentIndex(2); });
+  QTest::newRow("the program selects the step style") << Attempt(
+      [](MotionPanel& m) { m.panel.control<QRadioButton>("optMoveStyle_1")->setChecked(true); });
 }
 
 void DeadManTest::selectionsRefusedDuringHold() {
@@ -274,15 +276,20 @@ void DeadManTest::selectionsFreeAfterHold() {
 }
 
 void DeadManTest::releaseAnswersTheHoldNotTheStyle() {
-  // Whatever sets the move style during the hold (here the program, which
-  // the option buttons do not refuse), the release of the press that
-  // started the jog sends the stop, never a step move.
+  // Stop from the keyboard ends the hold while the mouse still holds the
+  // button; the selections are free again, and the style is changed with a
+  // key. The release of the press that started the jog still sends nothing
+  // of a step move (nor a second stop).
   MotionPanel m;
   QVERIFY(m.start(Continuous));
   m.press(0, Qt::LeftButton);
   m.panel.driver.clearCalls();
   QueueRefreshes(m.panel.driver, 1);
-  m.panel.control<QRadioButton>("optMoveStyle_1")->setChecked(true);
+  StopFromTheKeyboard(m);
+  QCOMPARE(m.panel.calls(), kStop);
+  KeyDownOn(m, "optMoveStyle_0");
+  QVERIFY(m.panel.control<QRadioButton>("optMoveStyle_1")->isChecked());
+  m.panel.driver.clearCalls();
   // A release that started a step move would wait for its end: Stop ends
   // such a wait, so that the test fails on the calls rather than hangs.
   m.panel.driver.onCall = [&](const std::string& line) {
@@ -293,7 +300,7 @@ void DeadManTest::releaseAnswersTheHoldNotTheStyle() {
   };
   m.release(0, Qt::LeftButton);
   m.panel.driver.onCall = nullptr;
-  QCOMPARE(m.panel.calls(), kStop);
+  QCOMPARE(m.panel.calls(), QStringList{});
   QVERIFY(!m.panel.bMoving());
 }
 
