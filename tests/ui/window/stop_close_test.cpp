@@ -283,11 +283,11 @@ void StopCloseTest::waitDisablesCloseOnEveryWayOut() {
   KerrowControl& window = panel.start();
   auto* close = panel.control<QPushButton>("btnClose");
   panel.driver.clearCalls();
+  int tests = 0;
   if (end == "stop") {
     panel.bStopRequest() = true;
   } else if (end == "board") {
     panel.driver.removeBoard(0);
-    int tests = 0;
     panel.driver.onCall = [&](const std::string& line) {
       if (line == "ibwait(0,0)" && ++tests == 3) panel.bStopRequest() = true;
     };
