@@ -122,6 +122,7 @@ class DeadManTest : public QObject {
   void endProgram();
   void stopBeforeExit_data();
   void stopBeforeExit();
+  void endsFromOutsideSendTheStopAgain();
 };
 
 void DeadManTest::holdEnds_data() {
@@ -653,6 +654,28 @@ void DeadManTest::stopBeforeExit() {
   const QStringList seen = CallsFromTrigger(m, state, [&] { m.window().StopBeforeExit(); });
   QCOMPARE(seen.mid(0, calls.size()), calls);
   QCOMPARE(int(m.window().hDevice()), 0);
+}
+
+void DeadManTest::endsFromOutsideSendTheStopAgain() {
+  // A stop whose first write fails is sent again on every way out too.
+  for (const bool exitHook : {false, true}) {
+    MotionPanel m;
+    QVERIFY(m.start(Continuous));
+    QueueRefreshes(m.panel.driver, 2);
+    m.press(0, Qt::LeftButton);
+    m.panel.driver.clearCalls();
+    m.panel.driver.failNext("ibwrt", kerrow::link::sta::ERR | kerrow::link::sta::TIMO,
+                            kerrow::link::err::EABO);
+    if (exitHook) {
+      m.window().StopBeforeExit();
+      QCOMPARE(m.panel.calls(), QStringList({Write("E"), Write("E"), kOffline}));
+    } else {
+      const int status = RunProgramLoop(m.window(), [&] { m.window().EndProgram(143); });
+      QCOMPARE(status, 143);
+      QCOMPARE(m.panel.calls(), QStringList{Write("E")} + kStop + QStringList{kOffline});
+    }
+    QCOMPARE(int(m.window().hDevice()), 0);
+  }
 }
 
 QTEST_MAIN(DeadManTest)
