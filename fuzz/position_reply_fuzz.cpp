@@ -4,9 +4,9 @@
 // The decoder may look at nothing beyond the first carriage return and line
 // feed: what follows the pair, and the spaces the 256-character receive
 // buffer is filled with, never change the position. A reply without the
-// pair reads as 0. The position is the leading number of the text before
-// the pair, rounded half to even, and the position box always receives
-// plain decimal text.
+// pair holds no number. The position is the leading number of the text
+// before the pair, rounded half to even, and the position box receives
+// plain decimal text, or nothing when no number was read.
 //
 // Input: byte 0 says how the reply comes (bit 0: EOI on its last byte),
 // the rest is what the controller sends.
@@ -52,21 +52,28 @@ void CheckReading(const std::string& reply) {
 
   const std::size_t pair = reply.find("\r\n");
   if (pair == std::string::npos) {
-    Require(SameDouble(reading.value, 0.0) && reading.inRange && reading.position == 0,
-            "a reply without CR LF reads as 0");
-    Require(protocol::PositionBoxText(reading) == "0", "a reply without CR LF shows 0");
+    Require(!reading.hasNumber && SameDouble(reading.value, 0.0) && reading.position == 0,
+            "a reply without CR LF holds no number");
+    Require(protocol::PositionBoxText(reading).empty(), "a reply without CR LF shows nothing");
     return;
   }
 
   // Only the text in front of the pair counts.
   const std::string line = reply.substr(0, pair);
+  Require(reading.hasNumber == protocol::HasLeadingNumber(line),
+          "a number is read exactly when the text before CR LF begins with one");
+  if (!reading.hasNumber) {
+    Require(SameDouble(reading.value, 0.0) && protocol::PositionBoxText(reading).empty(),
+            "a reply with no number shows nothing");
+    return;
+  }
   Require(SameDouble(reading.value, protocol::LeadingNumber(line)),
           "the position is the leading number of the text before CR LF");
   for (const std::string& tail : {std::string(), std::string("-9"), std::string(" 1e300"),
                                   std::string("\0\xFF", 2), std::string(300, '7')}) {
     const protocol::PositionReading other = protocol::DecodePosition(line + "\r\n" + tail);
     Require(SameDouble(other.value, reading.value) && other.position == reading.position &&
-                other.inRange == reading.inRange,
+                other.inRange == reading.inRange && other.hasNumber == reading.hasNumber,
             "nothing after CR LF changes the position", "tail \"" + Escaped(tail) + "\"");
   }
 
@@ -82,8 +89,9 @@ void CheckReading(const std::string& reply) {
   } else {
     Require(reading.position == 0, "a position out of range gives 0");
   }
-  Require(IsPlainDecimal(protocol::PositionBoxText(reading)),
-          "the position box receives plain decimal text",
+  const std::string box = protocol::PositionBoxText(reading);
+  Require(IsPlainDecimal(box) || (box.empty() && !protocol::RoundToInt64(reading.value)),
+          "the position box receives plain decimal text, or nothing for what no integer holds",
           "shown \"" + Escaped(protocol::PositionBoxText(reading)) + "\"");
 }
 
@@ -100,7 +108,8 @@ void CheckRefresh(const std::string& reply, bool eoi) {
 
   protocol::AxisLink link(connection);
   const std::string shown = protocol::PositionBoxText(link.GetPosition("Y1"));
-  Require(IsPlainDecimal(shown), "the position box receives plain decimal text");
+  Require(IsPlainDecimal(shown) || shown.empty(),
+          "the position box receives plain decimal text or nothing");
 
   // What reaches the decoder: the bytes up to and including the first line
   // feed, at most 256, then the buffer's spaces.
@@ -117,11 +126,21 @@ void CheckRefresh(const std::string& reply, bool eoi) {
   std::string buffer = reply.substr(0, got);
   buffer.resize(kBuffer, ' ');
   const std::string expected =
-      ended ? protocol::PositionBoxText(protocol::DecodePosition(buffer)) : std::string("0");
-  Require(shown == expected, "the position shown is the decoded reply, 0 after a failed read",
+      ended ? protocol::PositionBoxText(protocol::DecodePosition(buffer)) : std::string();
+  Require(shown == expected, "the position shown is the decoded reply, nothing after a failed read",
           "shown " + shown + ", expected " + expected);
-  Require(driver.pendingReplyBytes() == reply.size() - got,
-          "the read takes nothing beyond the line feed");
+  // A reply that filled the buffer without its line feed or END is read on
+  // to its line feed (or its end) and dropped, up to the bound.
+  std::size_t taken = got;
+  const bool endedWithEoi = eoi && got == reply.size();
+  if (got == kBuffer && (feed == std::string::npos || feed >= kBuffer) && !endedWithEoi) {
+    const std::string rest = reply.substr(kBuffer);
+    const std::size_t restFeed = rest.find('\n');
+    const std::size_t toEnd = restFeed == std::string::npos ? rest.size() : restFeed + 1;
+    taken += std::min(toEnd, kerrow::link::kMostDroppedBytes);
+  }
+  Require(driver.pendingReplyBytes() == reply.size() - taken,
+          "the read takes nothing beyond the line feed, a long reply's tail is dropped");
 }
 
 }  // namespace

@@ -112,8 +112,26 @@ bool Connection::ReceiveString(std::string& sReply) {
   const IbStatus read =
       driver_.ibrd(hDevice_, buffer.data(), static_cast<std::int32_t>(buffer.size()));
   if (hasError(read)) return false;
+  // A reply ends at its line feed or with END; one that only filled the
+  // buffer goes on, and its tail would be read as the next reply.
+  const bool filled = driver_.ibcnt() >= static_cast<std::int32_t>(buffer.size());
+  if (filled && (read & sta::END) == 0 && buffer.back() != '\n') DropRestOfReply();
   sReply.assign(buffer.begin(), buffer.end());
   return true;
+}
+
+void Connection::DropRestOfReply() {
+  std::vector<std::uint8_t> scrap(kDropReadSize);
+  for (std::size_t dropped = 0; dropped < kMostDroppedBytes; dropped += scrap.size()) {
+    const IbStatus read =
+        driver_.ibrd(hDevice_, scrap.data(), static_cast<std::int32_t>(scrap.size()));
+    // A failed read (the talker fell silent) ends it as well: nothing more
+    // is coming that could be mistaken for a reply.
+    if (hasError(read) || (read & sta::END) != 0) return;
+    const std::int32_t count = driver_.ibcnt();
+    if (count <= 0 || count < static_cast<std::int32_t>(scrap.size())) return;
+    if (scrap.back() == '\n') return;
+  }
 }
 
 bool Connection::ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, std::int32_t iCount) {
@@ -180,8 +198,11 @@ void Connection::WaitMoveEnd(std::int16_t iBoard, WaitEvents& events) {
     events.ProcessPendingEvents();
     if (events.StopRequested()) break;
 
+    // Only an answered request ends the wait: a board test that failed
+    // tells nothing of the motion, which may well run on, so it is passed
+    // over as a failed poll is (Stop still ends the wait).
     const IbStatus board = driver_.ibwait(iBoard, 0);
-    if (hasError(board)) break;
+    if (hasError(board)) continue;
     const std::int16_t iSrq = (board & sta::SRQI) != 0 ? 1 : 0;
     if (iSrq == 0) continue;
 

@@ -36,6 +36,11 @@ inline constexpr int kProbePauseMs = 20;
 
 // Characters of the text receive buffer.
 inline constexpr std::size_t kReplyBufferSize = 256;
+// A text reply longer than the buffer is read on to its end and dropped, in
+// reads of this many bytes, but no more than kMostDroppedBytes of it: a
+// talker that never ends its reply must not hold the panel for good.
+inline constexpr std::size_t kDropReadSize = 4096;
+inline constexpr std::size_t kMostDroppedBytes = 65536;
 
 // Most serial polls ClearSrq makes (see ClearSrq).
 inline constexpr int kMaxClearPolls = 16;
@@ -63,7 +68,10 @@ class Connection {
   // once when no device is open.
   bool SendCommand(std::string sCommand);
   // Reads one text reply; on success sReply is the 256-character buffer
-  // (the reply as received, then spaces). Untouched on failure.
+  // (the reply as received, then spaces). Untouched on failure. A reply that
+  // fills the buffer without having ended (no line feed, no END) is read on
+  // to its end and the rest dropped (at most kMostDroppedBytes), so that
+  // its tail is not taken for the next reply.
   bool ReceiveString(std::string& sReply);
   // Reads iCount bytes into iWords, byte 2k the low byte and 2k+1 the high
   // byte of word k. Never stores more than iCount bytes nor more than the
@@ -78,8 +86,9 @@ class Connection {
   // Polls the controller until it reports nothing more (at most
   // kMaxClearPolls polls).
   void ClearSrq();
-  // Waits until the controller requests service, Stop is requested or the
-  // test of board iBoard fails, running the program's events meanwhile.
+  // Waits until the controller requests service (a poll answered with
+  // kServiceRequestBit) or Stop is requested, running the program's events
+  // meanwhile. A failed board test or poll does not end it.
   void WaitMoveEnd(std::int16_t iBoard, WaitEvents& events);
 
   std::int16_t hDevice() const { return hDevice_; }
@@ -88,6 +97,8 @@ class Connection {
   // One serial poll of hDevice. iStatus receives the byte of this poll when
   // the controller answered it, and keeps what it held when the poll failed.
   IbStatus Poll(std::int16_t& iStatus);
+  // Reads and drops what is left of a reply that has not ended yet.
+  void DropRestOfReply();
 
   GpibDriver& driver_;
   Sleeper& sleeper_;

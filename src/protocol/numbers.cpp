@@ -154,6 +154,24 @@ double LeadingNumber(const std::string& text) {
   return decimalForm(s);
 }
 
+bool HasLeadingNumber(const std::string& text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (!isSkipped(c)) s += c;
+  }
+  if (s.size() >= 2 && s[0] == '&') {
+    if (s[1] == 'H' || s[1] == 'h') return s.size() > 2 && isHexDigit(s[2]);
+    if (s[1] == 'O' || s[1] == 'o') return s.size() > 2 && isOctalDigit(s[2]);
+    return false;
+  }
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i < s.size() && isDigit(s[i])) return true;
+  // ".5" is a number, "." alone is not.
+  return i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1]);
+}
+
 std::optional<std::int32_t> RoundToInt32(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   const double rounded = roundHalfEven(value);

@@ -22,6 +22,10 @@ namespace kerrow::protocol {
 // it is +-infinity, below it +-0. Hexadecimal and octal forms are unsigned
 // magnitudes of any length ("&HFFFF" is 65535, not -1).
 double LeadingNumber(const std::string& text);
+// Whether the text begins with a number at all, read as LeadingNumber reads
+// it: at least one digit after the optional sign (or after "&H" / "&O").
+// A text for which this is false reads as 0 without holding a 0.
+bool HasLeadingNumber(const std::string& text);
 
 // Nearest integer, an exact half to the even neighbour (12.5 gives 12, 13.5
 // gives 14, -12.5 gives -12). Empty when the value is not finite or its

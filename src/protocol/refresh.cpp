@@ -24,6 +24,17 @@ PositionReading AxisLink::GetPosition(const std::string& axis) {
   return DecodePosition(reply);
 }
 
+bool AxisLink::SendStop() {
+  // A stop lost on a busy bus would leave the axis running: it is the one
+  // command worth a second and a third try. No pause between them: a write
+  // that failed by its time-out has waited its second already.
+  for (int attempt = 0; attempt < kStopTries; ++attempt) {
+    if (connection_.SendCommand(StopCommand())) return true;
+    if (connection_.hDevice() == 0) return false;
+  }
+  return false;
+}
+
 void AxisLink::SetPosition(const std::string& axis, std::int32_t lPosition) {
   connection_.SendCommand(PresetCommand(axis, lPosition));
 }

@@ -17,6 +17,11 @@ struct RefreshReading {
   PositionReading position;
 };
 
+// Writes of the stop command, at most, before a stop is given up as not
+// sent: each write gives up after the device's 1-s time-out, so a stop that
+// cannot go out is known within about 3 s.
+inline constexpr int kStopTries = 3;
+
 class AxisLink {
  public:
   explicit AxisLink(link::Connection& connection);
@@ -24,8 +29,13 @@ class AxisLink {
   // The status query and its reply, decoded.
   StatusReading QueryStatus(const std::string& axis);
   // The position query and its reply, decoded; a reply that did not come
-  // reads as 0.
+  // holds no number.
   PositionReading GetPosition(const std::string& axis);
+  // The stop command, written again when its write fails, up to kStopTries
+  // writes in all. True once one write went out; false when none did (at
+  // once, with no write, while no device is open). Every stop the panel
+  // sends goes through here.
+  bool SendStop();
   // Sends the preset command; nothing is read back.
   void SetPosition(const std::string& axis, std::int32_t lPosition);
   // The status query, then the position query whatever the first found.

@@ -29,6 +29,7 @@ PositionReading DecodePosition(const std::string& reply) {
   const std::size_t pair = reply.find("\r\n");
   // The carriage return stays in the text; it ends the number at the latest.
   const std::string line = pair == std::string::npos ? std::string() : reply.substr(0, pair + 1);
+  reading.hasNumber = HasLeadingNumber(line);
   reading.value = LeadingNumber(line);
   const auto rounded = RoundToInt32(reading.value);
   reading.inRange = rounded.has_value();
@@ -37,9 +38,10 @@ PositionReading DecodePosition(const std::string& reply) {
 }
 
 std::string PositionBoxText(const PositionReading& reading) {
+  if (!reading.hasNumber) return std::string();
   if (reading.inRange) return PlainDecimal(reading.position);
   const auto wide = RoundToInt64(reading.value);
-  return wide ? PlainDecimal(*wide) : "0";
+  return wide ? PlainDecimal(*wide) : std::string();
 }
 
 }  // namespace kerrow::protocol

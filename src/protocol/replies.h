@@ -31,10 +31,12 @@ inline constexpr std::size_t kStatusReplyWords = 3;
 StatusReading DecodeStatus(std::uint16_t statusWord);
 
 // What a position reply says: the leading number of the text up to and
-// including the first carriage return that a line feed follows (nothing
-// when there is no such pair).
-// A reply that was not received reads as 0, as one without a number does.
+// including the first carriage return that a line feed follows. A reply
+// that was not received, one without such a pair and one with no number in
+// front of it hold no position at all (hasNumber false): they are no
+// reading of 0.
 struct PositionReading {
+  bool hasNumber = false;     // the reply held a number where the position stands
   double value = 0;           // the leading number (0 when there is none)
   bool inRange = true;        // false when it does not round into 32 bits
   std::int32_t position = 0;  // the rounded value, when inRange
@@ -43,8 +45,9 @@ PositionReading DecodePosition(const std::string& reply);
 
 // The position box's text for a reading: the rounded value as plain decimal
 // text. A value beyond 32 bits is shown as it came when its rounding fits in
-// 64 bits, and as "0" otherwise (not finite, or larger still), like every
-// other position that cannot be read.
+// 64 bits. A reading with no number, and a value that cannot be written as
+// an integer (not finite, or larger still), leave the box empty: the box
+// never shows a number that nothing read.
 std::string PositionBoxText(const PositionReading& reading);
 
 }  // namespace kerrow::protocol

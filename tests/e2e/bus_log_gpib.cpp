@@ -7,13 +7,22 @@
 //
 // Lines read as the recording double's: `ibwrt(16,"X1L100R200F1000P9999999UG\r\n")`,
 // `ibonl(16,0)`, `ibrsp(16)`, `ibwait(0,0)`.
+//
+// KERROW_E2E_POSITION_REPLY puts a controller with a broken position reply
+// behind it: the simulator still answers each position query (its reply is
+// read and thrown away), but the program reads in its place
+//   garbage  "#?x!\r\n", a line with no number in it;
+//   long     10240 digits, then CR LF: a line longer than any read buffer,
+//            handed out read by read, END with its last byte.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifndef KERROW_SIM_DRIVER_PATH
@@ -110,62 +119,125 @@ std::string Bytes(const void* data, long count) {
 
 std::string N(long value) { return std::to_string(value); }
 
+// ---- the broken position reply
+
+constexpr int kCmpl = 0x0100;
+constexpr int kEnd = 0x2000;
+
+// What stands in for the position reply, empty when the switch is off.
+const std::string& Substitute() {
+  static const std::string text = [] {
+    const char* mode = std::getenv("KERROW_E2E_POSITION_REPLY");
+    const std::string name = mode == nullptr ? "" : mode;
+    if (name == "garbage") return std::string("#?x!\r\n");
+    if (name == "long") return std::string(10240, '7') + "\r\n";
+    return std::string();
+  }();
+  return text;
+}
+
+// A position query went out and its reply is still to be replaced.
+bool positionAsked = false;
+// What is left of the reply handed out in its place.
+std::string pending;
+// The last call was one of ours: the accessors report it.
+bool faked = false;
+int fakedStatus = 0;
+long fakedCount = 0;
+
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) int ibdev(int board, int pad, int sad, int timo, int eot,
                                                  int eos) {
+  faked = false;
   const int handle = Simulator().ibdev(board, pad, sad, timo, eot, eos);
   Log("ibdev(" + N(board) + "," + N(pad) + ") = " + N(handle));
   return handle;
 }
 
 __attribute__((visibility("default"))) int ibconfig(int ud, int option, int value) {
+  faked = false;
   const int status = Simulator().ibconfig(ud, option, value);
   Log("ibconfig(" + N(ud) + "," + N(option) + "," + N(value) + ")");
   return status;
 }
 
 __attribute__((visibility("default"))) int ibln(int ud, int pad, int sad, short* listener) {
+  faked = false;
   const int status = Simulator().ibln(ud, pad, sad, listener);
   Log("ibln(" + N(ud) + "," + N(pad) + "," + N(sad) + ")");
   return status;
 }
 
 __attribute__((visibility("default"))) int ibonl(int ud, int value) {
+  faked = false;
   const int status = Simulator().ibonl(ud, value);
   Log("ibonl(" + N(ud) + "," + N(value) + ")");
   return status;
 }
 
 __attribute__((visibility("default"))) int ibwrt(int ud, const void* bytes, long count) {
+  faked = false;
   const int status = Simulator().ibwrt(ud, bytes, count);
+  if (!Substitute().empty() && count > 0 && static_cast<const char*>(bytes)[0] == '?') {
+    positionAsked = true;
+  }
   Log("ibwrt(" + N(ud) + "," + Bytes(bytes, count) + ")");
   return status;
 }
 
 __attribute__((visibility("default"))) int ibrd(int ud, void* storage, long count) {
-  const int status = Simulator().ibrd(ud, storage, count);
+  faked = false;
+  if (positionAsked) {
+    // The simulator's own reply is taken off the bus, and ours stands in.
+    positionAsked = false;
+    char scrap[256];
+    Simulator().ibrd(ud, scrap, sizeof scrap);
+    pending = Substitute();
+  }
+  if (pending.empty() || count < 0) {
+    const int status = Simulator().ibrd(ud, storage, count);
+    Log("ibrd(" + N(ud) + "," + N(count) + ")");
+    return status;
+  }
+  // Up to the count, ending after a line feed as the program's reads do.
+  std::size_t n = std::min(pending.size(), static_cast<std::size_t>(count));
+  const std::size_t feed = pending.find('\n');
+  if (feed != std::string::npos && feed < n) n = feed + 1;
+  std::memcpy(storage, pending.data(), n);
+  pending.erase(0, n);
+  faked = true;
+  fakedCount = static_cast<long>(n);
+  fakedStatus = kCmpl | (pending.empty() ? kEnd : 0);
   Log("ibrd(" + N(ud) + "," + N(count) + ")");
-  return status;
+  return fakedStatus;
 }
 
 __attribute__((visibility("default"))) int ibrsp(int ud, char* response) {
+  faked = false;
   const int status = Simulator().ibrsp(ud, response);
   Log("ibrsp(" + N(ud) + ")");
   return status;
 }
 
 __attribute__((visibility("default"))) int ibwait(int ud, int mask) {
+  faked = false;
   const int status = Simulator().ibwait(ud, mask);
   Log("ibwait(" + N(ud) + "," + N(mask) + ")");
   return status;
 }
 
-__attribute__((visibility("default"))) int ThreadIbsta() { return Simulator().ThreadIbsta(); }
-__attribute__((visibility("default"))) int ThreadIberr() { return Simulator().ThreadIberr(); }
-__attribute__((visibility("default"))) int ThreadIbcnt() { return Simulator().ThreadIbcnt(); }
+__attribute__((visibility("default"))) int ThreadIbsta() {
+  return faked ? fakedStatus : Simulator().ThreadIbsta();
+}
+__attribute__((visibility("default"))) int ThreadIberr() {
+  return faked ? 0 : Simulator().ThreadIberr();
+}
+__attribute__((visibility("default"))) int ThreadIbcnt() {
+  return faked ? static_cast<int>(fakedCount) : Simulator().ThreadIbcnt();
+}
 // The simulator's bus, not the machine's: a panel on this library takes the
 // lock of the bus it really reaches.
 __attribute__((visibility("default"))) const char* kerrow_sim_bus_name() {

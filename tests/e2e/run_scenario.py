@@ -1095,6 +1095,168 @@ def guardian_release_close(session, panel):
     expect_equal("the motions and stops", motions[-3:], [JOG_LINE, "E", "X1L100R200F1000P500UG"])
     expect_equal("stop commands", sent.count("E"), 1)
     expect_equal("the last call", calls[-1].split("(", 1)[0], "ibonl")
+# ---- nothing the operator does during a held jog leaves the axis running
+
+# Every control the keyboard can reach, in no particular order.
+FOCUSABLE = ("cmbBoardNumber", "cmbAddress", "cmbAxis", "txtLSpeed", "txtRate", "txtSpeed",
+             "optMoveStyle(0)", "optMoveStyle(1)", "optMoveStyle(2)", "txtStep", "cmbOrg",
+             "btnClose", "txtPosition", "btnSetPosition", "txtStatus", "btnMove(1)", "btnStop",
+             "btnMove(0)")
+
+
+def focused_control(panel):
+    return next((name for name in FOCUSABLE if panel.focused(name)), None)
+
+
+def tab_to(session, panel, name, limit=20):
+    """Tab until `name` holds the keyboard focus, as an operator would."""
+    for _ in range(limit):
+        current = focused_control(panel)
+        if current == name:
+            return
+        session.xdotool("key", "Tab")
+        wait_until(f"the focus moving on from {current}",
+                   lambda: focused_control(panel) != current, 5)
+    raise Failure(f"{name} never took the focus with Tab")
+
+
+def refreshed_twice(panel):
+    """Waits for two more positions from the refresh: the program has handled
+    the input made before them."""
+    seen = panel.position()
+    first = wait_until("the refresh going on", lambda: (panel.position() or 0) > (seen or 0)
+                       and panel.position(), 5)
+    wait_until("the refresh going on again", lambda: (panel.position() or 0) > first, 5)
+
+
+def wheel_over(name):
+    def turn(session, panel):
+        panel.point_at(name)
+        session.xdotool("click", "5")  # one notch down
+    return turn
+
+
+def tab_and_down(name):
+    def keys(session, panel):
+        tab_to(session, panel, name)
+        session.xdotool("key", "Down")
+    return keys
+
+
+# Ways a selection is tried while the mouse holds the jog.
+SELECTION_TRIES = {
+    "wheel_address": wheel_over("cmbAddress"),
+    "wheel_board": wheel_over("cmbBoardNumber"),
+    "keys_address": tab_and_down("cmbAddress"),
+    "keys_styles": tab_and_down("optMoveStyle(0)"),
+}
+
+
+def expect_no_reopen_after(session, move):
+    calls = session.bus_calls()
+    jog = max(i for i, call in enumerate(calls) if move in call)
+    reopened = [call for call in calls[jog:] if call.startswith(("ibdev", "ibonl", "ibconfig"))]
+    expect(not reopened, f"the device was re-opened during the hold: {reopened}")
+
+
+def hold_selection(way):
+    attempt = SELECTION_TRIES[way]
+
+    def run(session, panel):
+        hold_jog(panel)
+        attempt(session, panel)
+        refreshed_twice(panel)
+        for name, wanted in (("cmbBoardNumber", "0"), ("cmbAddress", "7"),
+                             ("cmbAxis", "Axis1(X)")):
+            expect_equal(f"{name} during the hold", panel.text(name), wanted)
+        expect_equal("the move styles during the hold",
+                     [i for i in range(3) if panel.checked(f"optMoveStyle({i})")], [0])
+        expect_equal("status during the hold", panel.status(), MOVING)
+        panel.release()
+        wait_until("the axis stopped after the release", lambda: panel.status() == STOPPED, 5)
+        expect_stopped_once_after(session, JOG_LINE)
+        expect_no_reopen_after(session, JOG_LINE)
+
+    run.__doc__ = (f"A jog held while the operator tries a selection ({way.replace('_', ' ')}): "
+                   "refused, and the release stops the axis on the device it runs on.")
+    return run
+
+
+for _way in SELECTION_TRIES:
+    SCENARIOS["hold_" + _way] = hold_selection(_way)
+
+
+@scenario
+def hold_key_stop(session, panel):
+    """Stop worked from the keyboard while the mouse holds the jog: the stop
+    goes out at once, and the release sends nothing more."""
+    hold_jog(panel)
+    tab_to(session, panel, "btnStop")
+    session.xdotool("key", "space")
+    wait_until("the axis stopped with the button still held",
+               lambda: panel.status() == STOPPED, 5)
+    panel.release()
+    expect_at_rest(session, panel)
+
+
+@scenario
+def hold_key_close(session, panel):
+    """閉じる worked from the keyboard while the mouse holds the jog: one stop,
+    the device offline, the program ends."""
+    hold_jog(panel)
+    tab_to(session, panel, "btnClose")
+    session.xdotool("key", "space")
+    wait_until("the program ending", lambda: session.program.poll() is not None, 15)
+    expect_equal("the program's exit status", session.program.returncode, 0)
+    panel.release()
+    expect_stopped_once_after(session, JOG_LINE, then=("ibonl",))
+
+
+@scenario
+def hold_second_button(session, panel):
+    """A right click during a jog held with the left button sends nothing;
+    the left button's release stops the axis, once."""
+    hold_jog(panel)
+    session.xdotool("click", "3")
+    refreshed_twice(panel)
+    expect_equal("status after the second button", panel.status(), MOVING)
+    panel.release()
+    expect_at_rest(session, panel)
+    sent = lines_sent(session.bus_calls())
+    expect_equal("jog lines sent", sent.count(JOG_LINE), 1)
+
+
+def broken_position(kind):
+    def run(session, panel):
+        expect_equal("position at start", panel.text("txtPosition"), "")
+        panel.press("btnMove(0)")
+        wait_until("the axis running", lambda: panel.status() == MOVING, 10)
+        # A while of refreshes: the status always read whole, no number shown.
+        samples = []
+        began = time.monotonic()
+        while time.monotonic() - began < 1.5:
+            samples.append((panel.status(), panel.text("txtPosition")))
+            time.sleep(0.05)
+        expect(all(sample == (MOVING, "") for sample in samples),
+               f"during the jog (status, position) was not always ({MOVING}, ''): "
+               f"{sorted(set(samples))}")
+        panel.release()
+        wait_until("the axis stopped after the release", lambda: panel.status() == STOPPED, 5)
+        expect_equal("position after the release", panel.text("txtPosition"), "")
+        expect_stopped_once_after(session, JOG_LINE)
+        drops = [call for call in session.bus_calls() if call.endswith(",4096)")]
+        if kind == "long":
+            expect(drops, "the long reply's tail was never read away")
+        else:
+            expect(not drops, f"a short reply was read on: {drops[:3]}")
+
+    run.__doc__ = (f"A controller whose position reply is {kind}: the position box stays "
+                   "empty, the status is read whole, the jog stops.")
+    return run
+
+
+SCENARIOS["position_garbage"] = broken_position("garbage")
+SCENARIOS["position_long"] = broken_position("long")
 
 
 @scenario

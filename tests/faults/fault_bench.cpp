@@ -235,7 +235,8 @@ void Bench::prepare(Op op) {
     case Op::OriginRelease:
       QTest::mousePress(window_->findChild<QPushButton*>("btnMove_1"), Qt::LeftButton);
       break;
-    case Op::Stop: {
+    case Op::Stop:
+    case Op::CloseDuringJog: {
       // The axis runs, and the window refreshes it, as in a continuous move.
       motion_ = Motion::Continuous;
       position_ = "1540";
@@ -266,7 +267,9 @@ void Bench::arm(Op op) {
     if (fault_.nth < 0) {
       driver_.failEvery(fault_.call, status, code);
     } else {
-      driver_.failNth(fault_.call, fault_.nth, status, code);
+      for (int k = 0; k < fault_.times; ++k) {
+        driver_.failNth(fault_.call, fault_.nth + k, status, code);
+      }
     }
   }
   if (fault_.kind == Kind::SrqHeldByOther || fault_.lineHeld) {
@@ -383,6 +386,7 @@ void Bench::execute(Op op) {
       QTest::mouseClick(button("btnSetPosition"), Qt::LeftButton);
       break;
     case Op::CloseButton:
+    case Op::CloseDuringJog:
       QTest::mouseClick(button("btnClose"), Qt::LeftButton);
       break;
     case Op::CloseBox:

@@ -40,6 +40,7 @@ enum class Op {
   OriginRelease,      // btnMove(1) let go in the origin-return style: the wait
   PresetOk,           // btnSetPosition, "-5" typed, OK
   CloseButton,        // a click on btnClose
+  CloseDuringJog,     // a click on btnClose while the axis runs a continuous move
   CloseBox,           // the close box of the title bar
 };
 
@@ -64,6 +65,8 @@ struct Fault {
   Kind kind = Kind::None;
   std::string call;
   int nth = 0;
+  // Calls of that name in a row that fail, from the nth on (Err, Timeout).
+  int times = 1;
   // Probes at address 7 that still find nobody before the controller
   // answers (its listener comes up late).
   int silentProbes = 0;

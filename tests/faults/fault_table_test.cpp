@@ -103,6 +103,13 @@ Fault StaleRequest(Kind kind, const char* call, int nth) {
   f.lineHeld = true;
   return f;
 }
+// `times` calls of that name in a row fail, from the nth on.
+Fault Times(Kind kind, const char* call, int nth, int times, int movePasses = 2) {
+  Fault f{kind, call, nth};
+  f.times = times;
+  f.movePasses = movePasses;
+  return f;
+}
 Script StopAfter(int passes) { return {{passes, Action::Stop}}; }
 
 void Row(const char* name, Op op, const Fault& fault, const Script& script, const char* status,
@@ -173,12 +180,12 @@ void FaultTableTest::operationUnderFault_data() {
       kReceiveError, "1500", Device, {W("?X1"), kPositionRead}, 1);
   Row("start-up, status reply ibrd #1 ERR", Op::StartUp, F(Err, "ibrd", 1), none, kReceiveError,
       "1500", Device, {W("?X1"), kPositionRead});
-  Row("start-up, position query ibwrt #3 ERR", Op::StartUp, F(Err, "ibwrt", 3), none, kStopped, "0",
+  Row("start-up, position query ibwrt #3 ERR", Op::StartUp, F(Err, "ibwrt", 3), none, kStopped, "",
       Device, {kPositionRead}, 1);
   Row("start-up, position reply ibrd #2 time-out", Op::StartUp, F(Timeout, "ibrd", 2), none,
-      kStopped, "0", Device, nothing, 1);
+      kStopped, "", Device, nothing, 1);
   Row("start-up, controller never answers", Op::StartUp, F(Kind::StopsAnswering), none,
-      kReceiveError, "0", Device, kStartUp, 2);
+      kReceiveError, "", Device, kStartUp, 2);
 
   // ---- axis change: the axis-select command, the refresh
   const QStringList axisZ = QStringList{W("Z1")} + Refresh("Z1");
@@ -192,12 +199,12 @@ void FaultTableTest::operationUnderFault_data() {
   Row("axis, status reply ibrd #1 time-out", Op::AxisChange, F(Timeout, "ibrd", 1), none,
       kReceiveError, "1500", Device, {W("?Z1"), kPositionRead}, 1);
   Row("axis, position query ibwrt #3 time-out", Op::AxisChange, F(Timeout, "ibwrt", 3), none,
-      kStopped, "0", Device, {kPositionRead}, 2);
-  Row("axis, position reply ibrd #2 ERR", Op::AxisChange, F(Err, "ibrd", 2), none, kStopped, "0",
+      kStopped, "", Device, {kPositionRead}, 2);
+  Row("axis, position reply ibrd #2 ERR", Op::AxisChange, F(Err, "ibrd", 2), none, kStopped, "",
       Device, nothing);
   Row("axis, controller stops answering", Op::AxisChange, F(Kind::StopsAnswering), none,
-      kReceiveError, "0", Device, axisZ, 2);
-  Row("axis, board gone", Op::AxisChange, F(Kind::BoardGone), none, kSendError, "0", Device,
+      kReceiveError, "", Device, axisZ, 2);
+  Row("axis, board gone", Op::AxisChange, F(Kind::BoardGone), none, kSendError, "", Device,
       QStringList{W("Z1")} + FailedRefresh("Z1"));
   Row("axis, nothing at address 7", Op::AxisChange, F(Kind::NoDevice), none, kNoDevice, "", 0,
       nothing);
@@ -213,35 +220,48 @@ void FaultTableTest::operationUnderFault_data() {
       kReceiveError, "1500", Device, {W("?X1"), kPositionRead}, 1);
   Row("tick, status reply ibrd #1 ERR", Op::RefreshTick, F(Err, "ibrd", 1), none, kReceiveError,
       "1500", Device, {W("?X1"), kPositionRead});
-  Row("tick, position query ibwrt #2 ERR", Op::RefreshTick, F(Err, "ibwrt", 2), none, kStopped, "0",
+  Row("tick, position query ibwrt #2 ERR", Op::RefreshTick, F(Err, "ibwrt", 2), none, kStopped, "",
       Device, {kPositionRead}, 1);
   Row("tick, position reply ibrd #2 time-out", Op::RefreshTick, F(Timeout, "ibrd", 2), none,
-      kStopped, "0", Device, nothing, 1);
-  Row("tick, position reply ibrd #2 ERR", Op::RefreshTick, F(Err, "ibrd", 2), none, kStopped, "0",
+      kStopped, "", Device, nothing, 1);
+  Row("tick, position reply ibrd #2 ERR", Op::RefreshTick, F(Err, "ibrd", 2), none, kStopped, "",
       Device, nothing);
   Row("tick, controller stops answering", Op::RefreshTick, F(Kind::StopsAnswering), none,
-      kReceiveError, "0", Device, Refresh(), 2);
-  Row("tick, board gone", Op::RefreshTick, F(Kind::BoardGone), none, kSendError, "0", Device,
+      kReceiveError, "", Device, Refresh(), 2);
+  Row("tick, board gone", Op::RefreshTick, F(Kind::BoardGone), none, kSendError, "", Device,
       FailedRefresh());
-  Row("tick, nothing at address 7", Op::RefreshTick, F(Kind::NoDevice), none, kSendError, "0", 0,
+  Row("tick, nothing at address 7", Op::RefreshTick, F(Kind::NoDevice), none, kSendError, "", 0,
       nothing);
 
   // ---- Stop during a continuous move
   const QStringList stop = QStringList{kStop} + Refresh();
   Row("stop", Op::Stop, F(Kind::None), none, kStopped, "1540", Device | StopReq, stop);
-  Row("stop, stop command ibwrt #1 ERR", Op::Stop, F(Err, "ibwrt", 1), none, kInMotion, "1540",
-      Device | StopReq, Refresh());
-  Row("stop, stop command ibwrt #1 time-out", Op::Stop, F(Timeout, "ibwrt", 1), none, kInMotion,
-      "1540", Device | StopReq, Refresh(), 1);
+  // A stop whose write fails is written again, up to three writes in all.
+  Row("stop, stop command ibwrt #1 ERR, sent again", Op::Stop, F(Err, "ibwrt", 1), none, kStopped,
+      "1540", Device | StopReq, QStringList{kStop} + Refresh());
+  Row("stop, stop command ibwrt #1 time-out, sent again", Op::Stop, F(Timeout, "ibwrt", 1), none,
+      kStopped, "1540", Device | StopReq, QStringList{kStop} + Refresh(), 1);
+  Row("stop, stop command ibwrt #1 and #2 ERR, sent a third time", Op::Stop,
+      Times(Err, "ibwrt", 1, 2), none, kStopped, "1540", Device | StopReq,
+      QStringList{kStop, kStop} + Refresh());
+  // Not one of them went out and the controller reports the axis moving:
+  // the send error in the status box, the refresh still running, no stop
+  // request (a wait would go on).
+  Row("stop, every stop write ERR, the axis runs on", Op::Stop, Times(Err, "ibwrt", 1, 3), none,
+      kSendError, "1540", Device | Ticking, QStringList{kStop, kStop} + Refresh());
+  Row("stop, every stop write times out, the axis runs on", Op::Stop, Times(Timeout, "ibwrt", 1, 3),
+      none, kSendError, "1540", Device | Ticking, QStringList{kStop, kStop} + Refresh(), 3);
   Row("stop, status query ibwrt #2 ERR", Op::Stop, F(Err, "ibwrt", 2), none, kSendError, "1540",
       Device | StopReq, {W("?X1"), kPositionRead});
   Row("stop, status reply ibrd #1 time-out", Op::Stop, F(Timeout, "ibrd", 1), none, kReceiveError,
       "1540", Device | StopReq, {W("?X1"), kPositionRead}, 1);
   Row("stop, controller stops answering", Op::Stop, F(Kind::StopsAnswering), none, kReceiveError,
-      "0", Device | StopReq, stop, 2);
-  Row("stop, board gone", Op::Stop, F(Kind::BoardGone), none, kSendError, "0", Device | StopReq,
-      QStringList{kStop} + FailedRefresh());
-  Row("stop, nothing at address 7", Op::Stop, F(Kind::NoDevice), none, kSendError, "0", StopReq,
+      "", Device | StopReq, stop, 2);
+  // Nothing to be read either: nothing the window could watch, the stop
+  // ends what it ends.
+  Row("stop, board gone", Op::Stop, F(Kind::BoardGone), none, kSendError, "", Device | StopReq,
+      QStringList{kStop, kStop, kStop} + FailedRefresh());
+  Row("stop, nothing at address 7", Op::Stop, F(Kind::NoDevice), none, kSendError, "", StopReq,
       nothing);
 
   // ---- continuous move: press (ClearSrq, the move, the 50 ms refresh), release (Stop)
@@ -269,12 +289,15 @@ void FaultTableTest::operationUnderFault_data() {
       kNoDevice, "", Ticking, nothing);
   Row("continuous release", Op::ContinuousRelease, F(Kind::None), none, kStopped, "1540",
       Device | StopReq, stop);
-  Row("continuous release, stop command ibwrt #1 ERR", Op::ContinuousRelease, F(Err, "ibwrt", 1),
-      none, kInMotion, "1540", Device | StopReq, Refresh());
+  Row("continuous release, stop command ibwrt #1 ERR, sent again", Op::ContinuousRelease,
+      F(Err, "ibwrt", 1), none, kStopped, "1540", Device | StopReq, QStringList{kStop} + Refresh());
+  Row("continuous release, every stop write ERR, the axis runs on", Op::ContinuousRelease,
+      Times(Err, "ibwrt", 1, 3), none, kSendError, "1540", Device | Ticking,
+      QStringList{kStop, kStop} + Refresh());
   Row("continuous release, controller stops answering", Op::ContinuousRelease,
-      F(Kind::StopsAnswering), none, kReceiveError, "0", Device | StopReq, stop, 2);
+      F(Kind::StopsAnswering), none, kReceiveError, "", Device | StopReq, stop, 2);
   Row("continuous release, nothing at address 7", Op::ContinuousRelease, F(Kind::NoDevice), none,
-      kSendError, "0", StopReq, nothing);
+      kSendError, "", StopReq, nothing);
 
   // ---- step move: press (ClearSrq), release (the move, the wait, the last refresh)
   Row("step press", Op::StepPress, F(Kind::None), none, kStopped, "1500", Device, {kPoll});
@@ -292,17 +315,29 @@ void FaultTableTest::operationUnderFault_data() {
   Row("step release, move ibwrt #1 ERR, Stop", Op::StepRelease, F(Err, "ibwrt", 1), StopAfter(3),
       kStopped, "1500", Device | StopReq,
       QStringList{kPass, kPass, kPass, kStop} + Refresh() + Refresh());
-  Row("step release, ibwait #1 ERR", Op::StepRelease, F(Err, "ibwait", 1), none, kInMotion, "1540",
-      Device, Refresh());
-  Row("step release, board gone after ibwait #2", Op::StepRelease, F(Kind::BoardGone, "ibwait", 2),
-      none, kSendError, "0", Device, QStringList{kPass} + FailedRefresh());
+  // A failed board test is passed over: the wait goes on to the
+  // controller's request.
+  Row("step release, ibwait #1 ERR passed over", Op::StepRelease, F(Err, "ibwait", 1), none,
+      kStopped, "1600", Device, QStringList{kPass, kPass, kPoll} + Refresh());
+  // Every board test fails: the wait goes on until Stop, whose writes fail
+  // too; nothing can be read, so the stop ends the wait.
+  Row("step release, board gone after ibwait #2, Stop", Op::StepRelease,
+      F(Kind::BoardGone, "ibwait", 2), StopAfter(4), kSendError, "", Device | StopReq,
+      QStringList{kPass, kPass, kStop, kStop, kStop} + FailedRefresh() + FailedRefresh());
+  // Stop in the wait, and not one write of it goes out while the controller
+  // reports the axis moving: the window stays locked and refreshing, and the
+  // controller's request at the end of the move ends the wait.
+  Row("step release, Stop whose every write ERR, the wait goes on", Op::StepRelease,
+      Times(Err, "ibwrt", 2, 3, 4), StopAfter(1), kStopped, "1600", Device,
+      QStringList{kStop, kStop} + Refresh() + QStringList{kPass, kPass, kPass, kPass, kPoll} +
+          Refresh());
   Row("step release, ibrsp #1 time-out", Op::StepRelease, F(Timeout, "ibrsp", 1), none, kStopped,
       "1600", Device, QStringList{kPass, kPoll} + Refresh(), 1);
   Row("step release, ibrsp #1 ERR", Op::StepRelease, F(Err, "ibrsp", 1), none, kStopped, "1600",
       Device, QStringList{kPass, kPoll} + Refresh());
   Row("step release, controller stops answering after ibwait #1, tick, Stop", Op::StepRelease,
       F(Kind::StopsAnswering, "ibwait", 1), Script{{2, Action::Tick}, {4, Action::Stop}},
-      kReceiveError, "0", Device | StopReq,
+      kReceiveError, "", Device | StopReq,
       QStringList{kPass} + Refresh() + QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 6);
   Row("step release, request line held by another", Op::StepRelease, F(Kind::SrqHeldByOther), none,
       kStopped, "1600", Device, QStringList{kStepMove} + Repeat({kPass, kPoll}, 3) + Refresh());
@@ -323,16 +358,18 @@ void FaultTableTest::operationUnderFault_data() {
       Script{{1, Action::CloseBox}}, kStopped, "1600", Device, stepWait);
   Row("step release, btnClose in the wait", Op::StepRelease, F(Kind::None),
       Script{{1, Action::CloseButton}}, kStopped, "1600", Device, stepWait);
-  Row("step release, board gone", Op::StepRelease, F(Kind::BoardGone), none, kSendError, "0",
-      Device, QStringList{kStepMove, kPass} + FailedRefresh());
+  Row("step release, board gone, Stop", Op::StepRelease, F(Kind::BoardGone), StopAfter(3),
+      kSendError, "", Device | StopReq,
+      QStringList{kStepMove, kPass, kPass, kPass, kStop, kStop, kStop} + FailedRefresh() +
+          FailedRefresh());
   Row("step release, nothing at address 7, Stop", Op::StepRelease, F(Kind::NoDevice), StopAfter(3),
-      kSendError, "0", StopReq, {kPass, kPass, kPass});
+      kSendError, "", StopReq, {kPass, kPass, kPass});
   // The wait's poll does not look at hDevice: with none open it polls ud 0.
   Row("step release, nothing at address 7, line held by another, Stop", Op::StepRelease,
-      Held(Kind::NoDevice), StopAfter(3), kSendError, "0", StopReq,
+      Held(Kind::NoDevice), StopAfter(3), kSendError, "", StopReq,
       Repeat({kPass, QStringLiteral("ibrsp(0)")}, 3));
-  Row("step release, no board 0", Op::StepRelease, F(Kind::NoBoard), none, kSendError, "0", 0,
-      {kPass});
+  Row("step release, no board 0, Stop", Op::StepRelease, F(Kind::NoBoard), StopAfter(3), kSendError,
+      "", StopReq, {kPass, kPass, kPass});
 
   // ---- origin return: release (the mode, the return, the wait, the last refresh)
   Row("origin release", Op::OriginRelease, F(Kind::None), none, kStopped, "1600", Device,
@@ -342,13 +379,13 @@ void FaultTableTest::operationUnderFault_data() {
   Row("origin release, return ibwrt #2 time-out, Stop", Op::OriginRelease, F(Timeout, "ibwrt", 2),
       StopAfter(2), kStopped, "1500", Device | StopReq,
       QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 1);
-  Row("origin release, ibwait #3 ERR with the request pending", Op::OriginRelease,
-      F(Err, "ibwait", 3), none, kStopped, "1600", Device, Refresh());
+  Row("origin release, ibwait #3 ERR with the request pending, passed over", Op::OriginRelease,
+      F(Err, "ibwait", 3), none, kStopped, "1600", Device, QStringList{kPass, kPoll} + Refresh());
   Row("origin release, controller stops answering, Stop", Op::OriginRelease,
-      F(Kind::StopsAnswering, "ibwrt", 2), StopAfter(2), kReceiveError, "0", Device | StopReq,
+      F(Kind::StopsAnswering, "ibwrt", 2), StopAfter(2), kReceiveError, "", Device | StopReq,
       QStringList{kPass, kPass, kStop} + Refresh() + Refresh(), 4);
   Row("origin release, nothing at address 7, Stop", Op::OriginRelease, F(Kind::NoDevice),
-      StopAfter(2), kSendError, "0", StopReq, {kPass, kPass});
+      StopAfter(2), kSendError, "", StopReq, {kPass, kPass});
 
   // ---- the preset: "-5" typed, OK, the preset command, the refresh
   Row("preset", Op::PresetOk, F(Kind::None), none, kStopped, "-5", Device,
@@ -360,10 +397,10 @@ void FaultTableTest::operationUnderFault_data() {
   Row("preset, status reply ibrd #1 time-out", Op::PresetOk, F(Timeout, "ibrd", 1), none,
       kReceiveError, "-5", Device, {W("?X1"), kPositionRead}, 1);
   Row("preset, position reply ibrd #2 time-out", Op::PresetOk, F(Timeout, "ibrd", 2), none,
-      kStopped, "0", Device, nothing, 1);
+      kStopped, "", Device, nothing, 1);
   Row("preset, controller stops answering", Op::PresetOk, F(Kind::StopsAnswering), none,
-      kReceiveError, "0", Device, QStringList{kPreset} + Refresh(), 2);
-  Row("preset, board gone", Op::PresetOk, F(Kind::BoardGone), none, kSendError, "0", Device,
+      kReceiveError, "", Device, QStringList{kPreset} + Refresh(), 2);
+  Row("preset, board gone", Op::PresetOk, F(Kind::BoardGone), none, kSendError, "", Device,
       QStringList{kPreset} + FailedRefresh());
   Row("preset, nothing at address 7", Op::PresetOk, F(Kind::NoDevice), none, kNoDevice, "", 0,
       nothing);
@@ -372,15 +409,26 @@ void FaultTableTest::operationUnderFault_data() {
   const QStringList closeButton = stop + QStringList{kOffline};
   Row("btnClose", Op::CloseButton, F(Kind::None), none, kStopped, "1500", StopReq | Closed,
       closeButton);
-  Row("btnClose, stop command ibwrt #1 ERR", Op::CloseButton, F(Err, "ibwrt", 1), none, kStopped,
-      "1500", StopReq | Closed, Refresh() + QStringList{kOffline});
+  Row("btnClose, stop command ibwrt #1 ERR, sent again", Op::CloseButton, F(Err, "ibwrt", 1), none,
+      kStopped, "1500", StopReq | Closed, QStringList{kStop} + Refresh() + QStringList{kOffline});
+  // 閉じる while the axis runs: the stop, then the closing; but while not
+  // one write of the stop goes out and the axis runs on, the window stays,
+  // refreshing, and says so.
+  Row("btnClose during a jog", Op::CloseDuringJog, F(Kind::None), none, kStopped, "1540",
+      StopReq | Closed, QStringList{kStop} + Refresh() + QStringList{kOffline});
+  Row("btnClose during a jog, every stop write ERR, the window stays", Op::CloseDuringJog,
+      Times(Err, "ibwrt", 1, 3), none, kSendError, "1540", Device | Ticking,
+      QStringList{kStop, kStop} + Refresh());
+  Row("btnClose during a jog, board gone", Op::CloseDuringJog, F(Kind::BoardGone), none, kSendError,
+      "", StopReq | Closed,
+      QStringList{kStop, kStop, kStop} + FailedRefresh() + QStringList{kOffline});
   Row("btnClose, ibonl #1 ERR", Op::CloseButton, F(Err, "ibonl", 1), none, kStopped, "1500",
       StopReq | Closed, nothing);
   Row("btnClose, controller stops answering", Op::CloseButton, F(Kind::StopsAnswering), none,
-      kReceiveError, "0", StopReq | Closed, closeButton, 2);
-  Row("btnClose, board gone", Op::CloseButton, F(Kind::BoardGone), none, kSendError, "0",
-      StopReq | Closed, QStringList{kStop} + FailedRefresh() + QStringList{kOffline});
-  Row("btnClose, nothing at address 7", Op::CloseButton, F(Kind::NoDevice), none, kSendError, "0",
+      kReceiveError, "", StopReq | Closed, closeButton, 2);
+  Row("btnClose, board gone", Op::CloseButton, F(Kind::BoardGone), none, kSendError, "",
+      StopReq | Closed, QStringList{kStop, kStop, kStop} + FailedRefresh() + QStringList{kOffline});
+  Row("btnClose, nothing at address 7", Op::CloseButton, F(Kind::NoDevice), none, kSendError, "",
       StopReq | Closed, nothing);
   Row("close box", Op::CloseBox, F(Kind::None), none, kStopped, "1500", Closed, {kOffline});
   Row("close box, ibonl #1 ERR", Op::CloseBox, F(Err, "ibonl", 1), none, kStopped, "1500", Closed,

@@ -136,13 +136,13 @@ void SimulatedFaultsTest::waitUnderFault_data() {
   // The axis still runs and still requests service at the end, but no poll
   // is answered: every pass then costs a poll's time-out until Stop.
   QTest::newRow("step, controller stops answering mid-move, Stop after 3 failed polls")
-      << 1 << int(StopsAnswering) << 50 << 3 << 0 << receiveError << "0" << true << 3 + 4;
+      << 1 << int(StopsAnswering) << 50 << 3 << 0 << receiveError << "" << true << 3 + 4;
   // The first failed poll is the press's (ClearSrq), then two in the wait.
   QTest::newRow("origin, controller stops answering from the press, Stop after 3 failed polls")
-      << 2 << int(StopsAnswering) << 0 << 3 << 0 << receiveError << "0" << true << 1 + 2 + 4;
+      << 2 << int(StopsAnswering) << 0 << 3 << 0 << receiveError << "" << true << 1 + 2 + 4;
   // Nothing reaches it any more, Stop included; no request line either.
   QTest::newRow("step, controller drops off the bus mid-move, Stop")
-      << 1 << int(OffTheBus) << 50 << 0 << 400 << sendError << "0" << true << 2;
+      << 1 << int(OffTheBus) << 50 << 0 << 400 << sendError << "" << true << 2;
   QTest::newRow("step, request line held by another from the press")
       << 1 << int(OtherHoldsSrq) << 0 << 0 << 0 << stopped << "100" << false << 0;
   QTest::newRow("step, request line taken by another mid-move")
@@ -152,7 +152,7 @@ void SimulatedFaultsTest::waitUnderFault_data() {
   QTest::newRow("origin, line held by another and polls never 0")
       << 2 << int(OtherHoldsSrq | PollsNonZero) << 0 << 0 << 0 << atOrigin << "0" << false << 0;
   QTest::newRow("step, line held by another, controller stops answering, Stop")
-      << 1 << int(OtherHoldsSrq | StopsAnswering) << 50 << 2 << 0 << receiveError << "0" << true
+      << 1 << int(OtherHoldsSrq | StopsAnswering) << 50 << 2 << 0 << receiveError << "" << true
       << 2 + 4;
 }
 

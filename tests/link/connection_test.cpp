@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -299,12 +300,69 @@ TEST_F(OpenLink, ReceiveStringShowsNothingOfAnEarlierLongerReply) {
   EXPECT_EQ(reply, "5\r\n" + std::string(253, ' '));
 }
 
-TEST_F(OpenLink, ReceiveStringTakes256BytesAndLeavesTheRestInTheDriver) {
-  driver.queueReply(std::string(300, '7') + "\r\n");
+// A reply longer than the buffer: its first 256 bytes are the reply, the
+// rest is read to its end (line feed or END) and dropped, so that it cannot
+// be taken for the next reply; but never more than kMostDroppedBytes of it.
+struct LongReplyCase {
+  const char* name;
+  std::string bytes;
+  bool eoi;
+  Lines calls;
+  std::size_t left;  // bytes still queued afterwards
+};
+
+void PrintTo(const LongReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class LongReply : public OpenLink, public ::testing::WithParamInterface<LongReplyCase> {};
+
+TEST_P(LongReply, IsReadToItsEndAndDropped) {
+  const LongReplyCase& c = GetParam();
+  driver.queueReply(c.bytes, c.eoi);
+  driver.queueReply("5\r\n");
+  std::string reply;
+  ASSERT_TRUE(link.ReceiveString(reply));
+  EXPECT_EQ(reply, c.bytes.substr(0, 256) +
+                       std::string(256 - std::min<std::size_t>(256, c.bytes.size()), ' '));
+  EXPECT_EQ(driver.calls(), c.calls);
+  EXPECT_EQ(driver.pendingReplyBytes(), c.left + 3);
+}
+
+const std::string kRead = "ibrd(32,256)";
+const std::string kDrop = "ibrd(32,4096)";
+
+Lines ReadThenDrops(std::size_t drops) {
+  Lines lines{kRead};
+  lines.insert(lines.end(), drops, kDrop);
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, LongReply,
+    ::testing::Values(LongReplyCase{"ThreeHundredBytes", std::string(300, '7') + "\r\n", false,
+                                    ReadThenDrops(1), 0},
+                      LongReplyCase{"TenKilobytesWithEoi", std::string(10240, '7') + "\r\n", true,
+                                    ReadThenDrops(3), 0},
+                      // The line feed ends the reply as the 256th byte: nothing to drop.
+                      LongReplyCase{
+                          "LineFeedLast", std::string(254, '7') + "\r\n", false, {kRead}, 0},
+                      // END with the 256th byte ends it too.
+                      LongReplyCase{"EoiLast", std::string(256, '7'), true, {kRead}, 0},
+                      // A talker that never ends its line: dropped up to the bound, the
+                      // rest left.
+                      LongReplyCase{"EndlessTalker", std::string(100000, '7'), true,
+                                    ReadThenDrops(kMostDroppedBytes / kDropReadSize),
+                                    100000 - 256 - kMostDroppedBytes}),
+    [](const ::testing::TestParamInfo<LongReplyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(OpenLink, LongReplyWhoseTailNeverComesIsStillTheReply) {
+  // The talker falls silent in the middle: the drop's read times out, and
+  // the reply read so far stands.
+  driver.queueReply(std::string(300, '7'), false);
   std::string reply;
   ASSERT_TRUE(link.ReceiveString(reply));
   EXPECT_EQ(reply, std::string(256, '7'));
-  EXPECT_EQ(driver.pendingReplyBytes(), 46u);
+  EXPECT_EQ(driver.calls(), (Lines{kRead, kDrop}));
+  EXPECT_EQ(driver.pendingReplyBytes(), 0u);
 }
 
 TEST_F(OpenLink, ReceiveStringKeepsNulAndNonAsciiBytes) {

@@ -121,9 +121,26 @@ TEST_F(ServiceRequests, StopSeenBeforeThePollEvenWithTheLineAsserted) {
   EXPECT_EQ(driver.calls(), (Lines{kEvents, kBoardTest}));
 }
 
-TEST_F(ServiceRequests, BoardWithoutABoardEndsAfterTheFirstTest) {
+// Only an answered request ends the wait: a board test that fails says
+// nothing of the motion, which may run on, so the wait goes on until the
+// controller's request or Stop. Ended early, it would unlock the window over
+// a running axis with nothing watching it.
+TEST_F(ServiceRequests, BoardWithoutABoardGoesOnUntilStop) {
+  stopInPass(3);
   link.WaitMoveEnd(3, host);
-  EXPECT_EQ(driver.calls(), (Lines{kEvents, "ibwait(3,0)"}));
+  EXPECT_EQ(driver.calls(), (Lines{kEvents, "ibwait(3,0)", kEvents, "ibwait(3,0)", kEvents}));
+}
+
+TEST_F(ServiceRequests, FailedBoardTestsArePassedOver) {
+  // The first two tests fail (an error, a time-out); the third sees the
+  // line, and the poll's 0x40 ends the wait.
+  driver.failNth("ibwait", 1, sta::ERR, err::EDVR);
+  driver.failNth("ibwait", 2, sta::ERR | sta::TIMO, err::EABO);
+  driver.setSrqLine(true);
+  driver.queuePoll(0x40);
+  link.WaitMoveEnd(0, host);
+  EXPECT_EQ(driver.calls(),
+            (Lines{kEvents, kBoardTest, kEvents, kBoardTest, kEvents, kBoardTest, kPoll}));
 }
 
 TEST_F(ServiceRequests, TestsTheBoardItWasGiven) {

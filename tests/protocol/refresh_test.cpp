@@ -58,11 +58,12 @@ TEST_F(Refresh, StatusQueryAndReplyThenPositionQueryAndReply) {
   EXPECT_EQ(Shown(reading.position), "1000");
 }
 
-TEST_F(Refresh, WithoutADeviceReadsNotSentAndZero) {
+TEST_F(Refresh, WithoutADeviceReadsNotSentAndNoPosition) {
   const RefreshReading reading = axis.Refresh("X1");
   EXPECT_TRUE(driver.calls().empty());
   EXPECT_EQ(reading.status, R::NotSent);
-  EXPECT_EQ(Shown(reading.position), "0");
+  EXPECT_FALSE(reading.position.hasNumber);
+  EXPECT_EQ(Shown(reading.position), "");
 }
 
 TEST_F(Refresh, StatusQueryNotSentReadsNoStatusReply) {
@@ -85,12 +86,13 @@ TEST_F(Refresh, PositionQueryNotSentIsDecidedByTheRead) {
   EXPECT_EQ(Shown(reading.position), "77");
 }
 
-TEST_F(Refresh, NothingAnsweringReadsNotReceivedAndZero) {
+TEST_F(Refresh, NothingAnsweringReadsNotReceivedAndNoPosition) {
   open();
   const RefreshReading reading = axis.Refresh("X1");
   EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead}));
   EXPECT_EQ(reading.status, R::NotReceived);
-  EXPECT_EQ(Shown(reading.position), "0");
+  EXPECT_FALSE(reading.position.hasNumber);
+  EXPECT_EQ(Shown(reading.position), "");
 }
 
 TEST_F(Refresh, QueriesNameTheGivenAxis) {
@@ -133,7 +135,7 @@ TEST_F(Refresh, ATooLongStatusReplyUnsettlesTwoRefreshesThenTheyAgree) {
   EXPECT_EQ((std::vector<R>{first.status, second.status, third.status}),
             (std::vector<R>{R::Stopped, R::AxisNotSelectable, R::Stopped}));
   EXPECT_EQ((Lines{Shown(first.position), Shown(second.position), Shown(third.position)}),
-            (Lines{"0", "0", "1000"}));
+            (Lines{"", "", "1000"}));
 }
 
 TEST_F(Refresh, RunsNestedInTheEndOfMotionWaitWithNothingBetweenQueryAndReply) {
@@ -223,28 +225,83 @@ TEST_P(PositionBox, ShowsTheDecodedPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocol, PositionBox,
-    ::testing::Values(PositionBytesCase{"Positive", "1000\r\n", true, "1000"},
-                      PositionBytesCase{"Negative", "-1000\r\n", true, "-1000"},
-                      PositionBytesCase{"HalfDown", "12.5\r\n", true, "12"},
-                      PositionBytesCase{"HalfUp", "13.5\r\n", true, "14"},
-                      PositionBytesCase{"NoPair", "1000", true, "0"},
-                      PositionBytesCase{"PairAlone", "\r\n", true, "0"},
-                      PositionBytesCase{"Nul",
-                                        std::string("\0"
-                                                    "5\r\n",
-                                                    4),
-                                        true, "0"},
-                      PositionBytesCase{"NonAscii",
-                                        "\x81"
-                                        "5\r\n",
-                                        true, "0"},
-                      PositionBytesCase{"ThreeHundredBytes", std::string(298, '1') + "\r\n", true,
-                                        "0"},
-                      PositionBytesCase{"Beyond32Bits", "4294967296\r\n", true, "4294967296"},
-                      PositionBytesCase{"Beyond64Bits", "99999999999999999999\r\n", true, "0"},
-                      PositionBytesCase{"NoReply", "", false, "0"},
-                      PositionBytesCase{"PartThenSilence", "12", false, "0"}),
+    ::testing::Values(
+        PositionBytesCase{"Positive", "1000\r\n", true, "1000"},
+        PositionBytesCase{"Negative", "-1000\r\n", true, "-1000"},
+        PositionBytesCase{"HalfDown", "12.5\r\n", true, "12"},
+        PositionBytesCase{"HalfUp", "13.5\r\n", true, "14"},
+        PositionBytesCase{"NoPair", "1000", true, ""},
+        PositionBytesCase{"PairAlone", "\r\n", true, ""},
+        PositionBytesCase{"Nul",
+                          std::string("\0"
+                                      "5\r\n",
+                                      4),
+                          true, ""},
+        PositionBytesCase{"NonAscii",
+                          "\x81"
+                          "5\r\n",
+                          true, ""},
+        PositionBytesCase{"ThreeHundredBytes", std::string(298, '1') + "\r\n", true, ""},
+        PositionBytesCase{"Beyond32Bits", "4294967296\r\n", true, "4294967296"},
+        PositionBytesCase{"Beyond64Bits", "99999999999999999999\r\n", true, ""},
+        PositionBytesCase{"NoReply", "", false, ""},
+        PositionBytesCase{"PartThenSilence", "12", false, ""},
+        PositionBytesCase{"Garbage", "zz\r\n", true, ""},
+        PositionBytesCase{"BareLineFeed", "\n", true, ""},
+        PositionBytesCase{"TenKilobytes", std::string(10240, '7') + "\r\n", true, ""}),
     [](const ::testing::TestParamInfo<PositionBytesCase>& i) { return std::string(i.param.name); });
+
+// The stop command is written again when its write fails, at most
+// kStopTries writes in all; with no device open nothing is written.
+struct StopCase {
+  const char* name;
+  bool device;
+  int failures;  // writes that fail, from the first on
+  bool sent;
+  int writes;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SendStop : public Refresh, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SendStop, TriesAgainWhenTheWriteFails) {
+  const StopCase& c = GetParam();
+  if (c.device) open();
+  for (int i = 1; i <= c.failures; ++i) {
+    driver.failNth("ibwrt", i, link::sta::ERR | link::sta::TIMO, link::err::EABO);
+  }
+  EXPECT_EQ(axis.SendStop(), c.sent);
+  EXPECT_EQ(driver.calls(), Lines(c.writes, "ibwrt(32,\"E\\r\\n\")"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocol, SendStop,
+                         ::testing::Values(StopCase{"FirstWriteGoesOut", true, 0, true, 1},
+                                           StopCase{"SecondWrite", true, 1, true, 2},
+                                           StopCase{"ThirdWrite", true, 2, true, 3},
+                                           StopCase{"NoneGoesOut", true, 3, false, kStopTries},
+                                           StopCase{"NoDevice", false, 0, false, 0}),
+                         [](const ::testing::TestParamInfo<StopCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// A position reply longer than the receive buffer is read to its end and
+// dropped: its tail is not read as the next status reply (which would show
+// 軸選択不可能 in the middle of a jog) nor as the next position.
+TEST_F(Refresh, AReplyLongerThanTheBufferLeavesNothingForTheNextRefresh) {
+  open();
+  driver.queueReply(bytes({0x80, 0x80}));
+  driver.queueReply(std::string(10240, '7') + "\r\n");
+  driver.queueReply(bytes({0x80, 0x80}));
+  driver.queueReply("1500\r\n");
+  const RefreshReading first = axis.Refresh("X1");
+  EXPECT_EQ(first.status, StatusReading::InMotion);
+  EXPECT_FALSE(first.position.hasNumber);
+  const RefreshReading second = axis.Refresh("X1");
+  EXPECT_EQ(second.status, StatusReading::InMotion);
+  EXPECT_EQ(Shown(second.position), "1500");
+  EXPECT_EQ(driver.pendingReplyBytes(), 0u);
+}
 
 }  // namespace
 }  // namespace kerrow::protocol

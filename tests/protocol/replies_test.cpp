@@ -48,6 +48,8 @@ struct PositionCase {
   std::int32_t position;
   bool inRange;
   const char* boxText;
+  // The reply held a number where the position stands.
+  bool hasNumber = true;
 };
 
 void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
@@ -63,6 +65,7 @@ TEST_P(PositionReply, Decodes) {
   EXPECT_EQ(r.position, c.position);
   EXPECT_EQ(r.inRange, c.inRange);
   EXPECT_EQ(PositionBoxText(r), c.boxText);
+  EXPECT_EQ(r.hasNumber, c.hasNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,19 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"Negative", "-1000\r\n", -1000, true, "-1000"},
         PositionCase{"HalfToEvenDown", "12.5\r\n", 12, true, "12"},
         PositionCase{"HalfToEvenUp", "13.5\r\n", 14, true, "14"},
-        PositionCase{"NoPair", "1000", 0, true, "0"},
-        PositionCase{"PairAlone", "\r\n", 0, true, "0"},
-        PositionCase{"CrWithoutLf", "1000\r", 0, true, "0"},
-        PositionCase{"LfWithoutCr", "1000\n", 0, true, "0"},
+        PositionCase{"NoPair", "1000", 0, true, "", false},
+        PositionCase{"PairAlone", "\r\n", 0, true, "", false},
+        PositionCase{"CrWithoutLf", "1000\r", 0, true, "", false},
+        PositionCase{"LfWithoutCr", "1000\n", 0, true, "", false},
         PositionCase{"BlanksAround", "  10 00 \r\n", 1000, true, "1000"},
         PositionCase{"PlusSign", "+7\r\n", 7, true, "7"},
-        PositionCase{"NoNumber", "abc\r\n", 0, true, "0"},
+        PositionCase{"NoNumber", "abc\r\n", 0, true, "", false},
         PositionCase{"FirstPairCounts", "12\r\n34\r\n", 12, true, "12"},
         PositionCase{"NulFirst",
                      std::string("\0"
                                  "1000\r\n",
                                  7),
-                     0, true, "0"},
+                     0, true, "", false},
         PositionCase{"NulInside",
                      std::string("10\0"
                                  "00\r\n",
@@ -93,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"NonAsciiFirst",
                      "\xB1"
                      "1000\r\n",
-                     0, true, "0"},
-        PositionCase{"FullWidthDigits", "\xEF\xBC\x91\xEF\xBC\x90\r\n", 0, true, "0"},
+                     0, true, "", false},
+        PositionCase{"FullWidthDigits", "\xEF\xBC\x91\xEF\xBC\x90\r\n", 0, true, "", false},
         PositionCase{"NonAsciiAfter", "1000\xFF\r\n", 1000, true, "1000"},
-        PositionCase{"LongerThanTheBuffer", std::string(256, '1'), 0, true, "0"},
+        PositionCase{"LongerThanTheBuffer", std::string(256, '1'), 0, true, "", false},
         PositionCase{"Int32Max", "2147483647\r\n", 2147483647, true, "2147483647"},
         PositionCase{"Int32Min", "-2147483648\r\n", -2147483647 - 1, true, "-2147483648"},
         PositionCase{"TwoTo32", "4294967296\r\n", 0, false, "4294967296"},
@@ -104,8 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"RoundsOutOf32Bits", "2147483647.5\r\n", 0, false, "2147483648"},
         PositionCase{"HexBeyond32Bits", "&H100000000\r\n", 0, false, "4294967296"},
         PositionCase{"Int64Min", "-9223372036854775808\r\n", 0, false, "-9223372036854775808"},
-        PositionCase{"Beyond64Bits", "9223372036854775808\r\n", 0, false, "0"},
-        PositionCase{"Infinite", "1e400\r\n", 0, false, "0"}),
+        PositionCase{"Beyond64Bits", "9223372036854775808\r\n", 0, false, ""},
+        PositionCase{"Infinite", "1e400\r\n", 0, false, ""},
+        // Zero is a number like any other; what holds none reads as nothing.
+        PositionCase{"Zero", "0\r\n", 0, true, "0"},
+        PositionCase{"PointFive", ".5\r\n", 0, true, "0"},
+        PositionCase{"BareLineFeed", "\n", 0, true, "", false},
+        PositionCase{"SignAlone", "-\r\n", 0, true, "", false},
+        PositionCase{"PointAlone", ".\r\n", 0, true, "", false},
+        PositionCase{"HexPrefixAlone", "&H\r\n", 0, true, "", false},
+        PositionCase{"Garbage", "\x01\x02zz9\r\n", 0, true, "", false}),
     [](const ::testing::TestParamInfo<PositionCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -18,6 +18,14 @@ bool IsActivationKey(int key) {
 MoveButton::MoveButton(std::int16_t index, QWidget* parent) : QPushButton(parent), index_(index) {}
 
 void MoveButton::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  // A second button while the first is held. (Had the first one's release
+  // gone elsewhere, this press would be the only button down, and a new
+  // press.)
+  if (pressedWith_ != Qt::NoButton && (event->buttons() & ~event->button()) != Qt::NoButton) {
+    return;
+  }
+  pressedWith_ = event->button();
   // The toolkit's own handling first, so the button looks pressed while the
   // press is handled; it ignores buttons other than the left one.
   QPushButton::mousePressEvent(event);
@@ -26,6 +34,9 @@ void MoveButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void MoveButton::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != pressedWith_) return;
+  pressedWith_ = Qt::NoButton;
   // Up again before the release is handled: a step move keeps the handler
   // busy until the motion has ended.
   QPushButton::mouseReleaseEvent(event);

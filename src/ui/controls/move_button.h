@@ -7,6 +7,11 @@
 // The release reaches the pressed button also when the pointer has left it:
 // the toolkit keeps the mouse with the widget that took the press until the
 // last button is up.
+//
+// One press at a time: only the first mouse button that goes down on it
+// makes a press, and only that button's release its release. Another
+// button pressed and let go meanwhile does nothing at all (it would
+// otherwise start the move again, or end it twice).
 
 #include <QPushButton>
 #include <cstdint>
@@ -34,6 +39,8 @@ class MoveButton : public QPushButton {
 
  private:
   std::int16_t index_;
+  // The mouse button of the press under way; NoButton when none is.
+  Qt::MouseButton pressedWith_ = Qt::NoButton;
 };
 
 }  // namespace kerrow::ui

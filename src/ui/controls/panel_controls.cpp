@@ -18,6 +18,7 @@
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
 #include "ui/controls/status_texts.h"
+#include "ui/controls/style_option.h"
 #include "ui/controls/ui_fonts.h"
 #include "ui/desktop/tool_window.h"
 
@@ -92,7 +93,7 @@ QWidget* MakeControl(QWidget& holder, const ControlPlace& place) {
     case ControlKind::DropDownList:
       return new PickList(&holder);
     case ControlKind::OptionButton:
-      return new QRadioButton(Utf8(place.caption), &holder);
+      return new StyleOption(Utf8(place.caption), &holder);
     case ControlKind::PushButton:
     case ControlKind::MoveButton: {
       QPushButton* button = place.kind == ControlKind::MoveButton
@@ -126,7 +127,7 @@ PanelControls FindControls(QWidget& window) {
   controls.txtRate = Find<QLineEdit>(window, "txtRate");
   controls.txtSpeed = Find<QLineEdit>(window, "txtSpeed");
   for (int i = 0; i < 3; ++i) {
-    controls.optMoveStyle[i] = Find<QRadioButton>(window, "optMoveStyle", i);
+    controls.optMoveStyle[i] = Find<StyleOption>(window, "optMoveStyle", i);
   }
   controls.txtStep = Find<QLineEdit>(window, "txtStep");
   controls.cmbOrg = Find<PickList>(window, "cmbOrg");

@@ -32,6 +32,7 @@ namespace kerrow::ui {
 
 class MoveButton;
 class PickList;
+class StyleOption;
 class RefreshTimer;
 
 // The controls that the window's handlers and operations read and write.
@@ -42,7 +43,7 @@ struct PanelControls {
   QLineEdit* txtLSpeed = nullptr;
   QLineEdit* txtRate = nullptr;
   QLineEdit* txtSpeed = nullptr;
-  QRadioButton* optMoveStyle[3] = {nullptr, nullptr, nullptr};
+  StyleOption* optMoveStyle[3] = {nullptr, nullptr, nullptr};
   QLineEdit* txtStep = nullptr;
   PickList* cmbOrg = nullptr;
   QPushButton* btnClose = nullptr;

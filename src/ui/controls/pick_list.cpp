@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVariant>
+#include <QWheelEvent>
 
 namespace kerrow::ui {
 
@@ -14,7 +16,7 @@ PickList::PickList(QWidget* parent) : QComboBox(parent) {
   // index, not only when the operator picks an entry: start-up relies on it.
   connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
     indexWhenOpened_ = -2;
-    emit Click();
+    SelectionChanged();
   });
   // A pick from the open list comes after the change it made, if any.
   connect(this, &QComboBox::activated, this, [this](int index) {
@@ -25,6 +27,8 @@ PickList::PickList(QWidget* parent) : QComboBox(parent) {
 }
 
 void PickList::showPopup() {
+  // Frozen: see below.
+  if (frozen_) return;
   indexWhenOpened_ = currentIndex();
   QComboBox::showPopup();
 }
@@ -64,6 +68,48 @@ int PickList::selectedInteger(int whenNone) const {
   bool ok = false;
   const int value = currentData().toInt(&ok);
   return ok ? value : whenNone;
+}
+
+void PickList::Freeze() {
+  frozen_ = true;
+  frozenIndex_ = currentIndex();
+}
+
+void PickList::Thaw() { frozen_ = false; }
+
+void PickList::SelectionChanged() {
+  if (!frozen_) {
+    emit Click();
+    return;
+  }
+  // Whatever got past the refusals below (the program setting the index):
+  // put back at once, without a selection event, before anything can act
+  // on it.
+  if (currentIndex() != frozenIndex_) {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(frozenIndex_);
+  }
+}
+
+// While frozen, the ways the operator changes a selection do nothing: the
+// change is refused before it is made, so nothing reads a selection that is
+// then taken back.
+
+void PickList::wheelEvent(QWheelEvent* event) {
+  if (frozen_) {
+    event->accept();
+    return;
+  }
+  QComboBox::wheelEvent(event);
+}
+
+void PickList::keyPressEvent(QKeyEvent* event) {
+  // Tab and Backtab never come here: the focus still moves on.
+  if (frozen_) {
+    event->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
 }
 
 }  // namespace kerrow::ui

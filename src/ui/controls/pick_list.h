@@ -2,12 +2,18 @@
 // A drop-down list from which the operator picks one entry and cannot type.
 // Every entry carries an integer; nothing is selected (index -1) until the
 // operator or the program picks an entry.
+//
+// A list can be frozen while a held jog runs: its selection then cannot
+// change, and no selection event comes, however a change is tried (the
+// wheel, the keys, the popup, an accessibility action, the program).
 
 #include <QComboBox>
 #include <QString>
 
 class QEvent;
+class QKeyEvent;
 class QShowEvent;
+class QWheelEvent;
 
 namespace kerrow::ui {
 
@@ -23,6 +29,11 @@ class PickList : public QComboBox {
   // The integer of the selected entry, `whenNone` while nothing is selected.
   int selectedInteger(int whenNone) const;
 
+  // Holds the selection where it is until Thaw().
+  void Freeze();
+  void Thaw();
+  bool frozen() const { return frozen_; }
+
   void showPopup() override;
 
  signals:
@@ -35,12 +46,18 @@ class PickList : public QComboBox {
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void SelectionChanged();
+
   bool shown_ = false;
   // The selected index when the operator opened the list, -2 once that
   // opening has ended in a pick or a change.
   int indexWhenOpened_ = -2;
+  bool frozen_ = false;
+  int frozenIndex_ = -1;
 };
 
 }  // namespace kerrow::ui

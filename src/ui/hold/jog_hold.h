@@ -8,23 +8,39 @@
 // The dead-man rule of the continuous move. A press of a move button in the
 // continuous style holds the axis running; the hold ends with the release of
 // that button or, when the release can no longer come (the window hidden or
-// closed, the pointer taken by another window), at once. Either way the Stop
-// operation runs, exactly once per press.
+// closed, the pointer taken by another window), at once, or when the
+// operator stops the axis otherwise (Stop or 閉じる from the keyboard). Every
+// way, the Stop operation runs exactly once per press. The release of a
+// press that held a jog is that hold's release, whatever the move style has
+// become since: it never starts a step or an origin return.
 
 namespace kerrow::ui {
 
 class JogHold {
  public:
+  // What the release of a move button has to do.
+  enum class Release {
+    Stop,     // the hold ends now: run the Stop operation
+    Nothing,  // the hold has ended already, stopped then
+    NoHold,   // the press held no jog: the release acts by the move style
+  };
+
   // A press of a move button; in the continuous style it starts a hold.
   void Press(bool continuous) { state_ = continuous ? State::Held : State::Idle; }
 
-  // The release of a move button in the continuous style. True when it must
-  // run the Stop operation: always, but after a press whose hold has already
-  // ended without it (and run the Stop operation then).
-  bool Release() {
-    const bool stop = state_ != State::Ended;
+  // The release of a move button.
+  Release Released() {
+    const State was = state_;
     state_ = State::Idle;
-    return stop;
+    switch (was) {
+      case State::Held:
+        return Release::Stop;
+      case State::Ended:
+        return Release::Nothing;
+      case State::Idle:
+        break;
+    }
+    return Release::NoHold;
   }
 
   // The hold ended without its release. True when the Stop operation must run

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 
 #include "ui/controls/control_layout.h"
 #include "ui/controls/move_button.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
+#include "ui/controls/style_option.h"
 #include "ui/desktop/come_back.h"
 #include "ui/desktop/taskbar_hint.h"
 #include "ui/desktop/tool_window.h"
@@ -80,7 +82,19 @@ void KerrowControl::ConnectHandlers() {
     // An option button's Click: it has become the selected one, by the
     // operator or by the program.
     connect(c.optMoveStyle[i], &QRadioButton::toggled, this, [this, i](bool checked) {
-      if (checked) optMoveStyle_Click(static_cast<std::int16_t>(i));
+      if (!checked) return;
+      // Frozen during a held jog: the style selected at the press comes
+      // back at once, and nothing follows the change.
+      if (controls_.optMoveStyle[i]->frozen()) {
+        for (StyleOption* option : controls_.optMoveStyle) {
+          if (option->wasChecked()) {
+            const QSignalBlocker quiet(option);
+            option->setChecked(true);
+          }
+        }
+        return;
+      }
+      optMoveStyle_Click(static_cast<std::int16_t>(i));
     });
   }
   connect(c.btnStop, &QPushButton::clicked, this, &KerrowControl::btnStop_Click);

@@ -53,6 +53,11 @@ namespace kerrow::ui {
 
 class KerrowControlTestAccess;
 
+// Refresh periods: while the axis runs under the operator's hand, and while
+// a step move or origin return is awaited.
+inline constexpr int kContinuousRefreshMs = 50;
+inline constexpr int kWaitRefreshMs = 200;
+
 class KerrowControl : public QWidget, public link::WaitEvents {
   Q_OBJECT
 
@@ -138,7 +143,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void BoardOrAddressSelected();
   void cmbAxis_Click();
   void optMoveStyle_Click(std::int16_t index);
-  // The Stop operation.
+  // The Stop operation. It also ends a jog held meanwhile (Stop worked
+  // from the keyboard while the mouse holds the jog): the release then sends
+  // nothing more. When not one write of the stop goes out and the
+  // controller still reports the axis moving, the axis is not left
+  // unwatched: the refresh goes on, a wait goes on, the status box says the
+  // stop was not sent (axisRunsOn_).
   void btnStop_Click();
   void btnClose_Click();
 
@@ -153,6 +163,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void StartMoveAndWait(std::int16_t index);
   // The hold of a continuous move ended without its release: Stop, once.
   void LoseHold();
+  // The hold is over (stopped now, stopped before, or let go): no more
+  // watching, the button drawn up, the selections free again.
+  void EndHold();
+  // While a jog is held nothing may change the board, the address, the
+  // axis, the move style or the origin mode.
+  void FreezeSelections(bool frozen);
 
   // ---- the guardian (kerrow_control_guardian.cpp)
   // An axis may move from now on (a jog held, a step move or origin return
@@ -161,6 +177,7 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void GuardMotion();
   // The motion is over, or the panel has stopped it itself.
   void EndGuard();
+  void EndGuardUnlessRunningOn();
 
   // ---- the position preset (kerrow_control_preset.cpp)
   void btnSetPosition_Click();
@@ -171,8 +188,11 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // The designator of the axis selected in cmbAxis.
   std::string AxisName() const;
   // The status and position queries, their readings shown in txtStatus and
-  // txtPosition.
-  void Refresh();
+  // txtPosition. Returns the status reading.
+  protocol::StatusReading Refresh();
+  // After a stop that did not go out: whether the controller still reports
+  // the axis moving, and the refresh's end once it reports it at rest.
+  void WatchAxisRunningOn(protocol::StatusReading reading);
   void ShowStatus(protocol::StatusReading reading);
   void ShowStatusText(const char* utf8);
   void ShowPosition(const protocol::PositionReading& reading);
@@ -199,6 +219,10 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   WindowDestroyedWatch destroyedWatch_;
   // EndProgram has run.
   bool ending_ = false;
+  // Not one write of the last stop went out, and the controller has been
+  // reporting the axis moving since. Cleared when the controller reports
+  // it at rest, when a stop goes out and when a new motion starts.
+  bool axisRunsOn_ = false;
 
   // Which of this user's panels on the display this window is, for its place.
   WindowSlot windowSlot_;

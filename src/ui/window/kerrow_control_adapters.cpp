@@ -13,6 +13,7 @@
 #include "protocol/replies.h"
 #include "ui/controls/control_layout.h"
 #include "ui/controls/pick_list.h"
+#include "ui/controls/refresh_timer.h"
 #include "ui/controls/status_texts.h"
 #include "ui/window/kerrow_control.h"
 
@@ -26,11 +27,38 @@ std::string KerrowControl::AxisName() const {
   return protocol::AxisName(controls_.cmbAxis->selectedInteger(0));
 }
 
-void KerrowControl::Refresh() {
+protocol::StatusReading KerrowControl::Refresh() {
   const protocol::RefreshReading reading = axisLink_.Refresh(AxisName());
-  ShowStatus(reading.status);
-  // Whatever the status showed, the position box receives a number.
+  WatchAxisRunningOn(reading.status);
+  // An axis still moving after a stop that did not go out: the box says
+  // that the stop was not sent, not just that the axis moves.
+  const bool stopNotSent = axisRunsOn_ && reading.status == protocol::StatusReading::InMotion;
+  ShowStatus(stopNotSent ? protocol::StatusReading::NotSent : reading.status);
+  // Whatever the status showed, the position box shows what the position
+  // reply held: its number, or nothing when it held none.
   ShowPosition(reading.position);
+  return reading.status;
+}
+
+void KerrowControl::WatchAxisRunningOn(protocol::StatusReading reading) {
+  if (!axisRunsOn_) return;
+  switch (reading) {
+    case protocol::StatusReading::InMotion:
+      return;
+    case protocol::StatusReading::NotSent:
+    case protocol::StatusReading::NotReceived:
+      // Nothing read: it was moving when last heard of.
+      return;
+    default:
+      break;
+  }
+  // The controller reports it at rest: watched to its end, as a stop that
+  // went out would have left it. A wait or a hold has the timer as its own.
+  axisRunsOn_ = false;
+  if (!bMoving && !hold_.Held()) {
+    controls_.Timer1->setEnabled(false);
+    EndGuard();
+  }
 }
 
 void KerrowControl::ShowStatus(protocol::StatusReading reading) {

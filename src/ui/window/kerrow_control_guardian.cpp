@@ -33,4 +33,10 @@ void KerrowControl::EndGuard() {
   guardian_->Disarm();
 }
 
+void KerrowControl::EndGuardUnlessRunningOn() {
+  // An axis whose stop did not go out still moves: the guardian keeps
+  // watching it until the panel sees it at rest or stops it.
+  if (!axisRunsOn_) EndGuard();
+}
+
 }  // namespace kerrow::ui

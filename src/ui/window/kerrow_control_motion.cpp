@@ -13,17 +13,13 @@
 #include "ui/controls/move_button.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
+#include "ui/controls/style_option.h"
 #include "ui/number_check/number_text_rules.h"
 #include "ui/window/kerrow_control.h"
 
 namespace kerrow::ui {
 
 namespace {
-
-// Refresh periods: while the axis runs under the operator's hand, and while
-// a step move or origin return is awaited.
-constexpr int kContinuousRefreshMs = 50;
-constexpr int kWaitRefreshMs = 200;
 
 // Ranges of the typed settings.
 constexpr std::int32_t kLowestSpeed = 0;
@@ -77,6 +73,7 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   hold_.Press(continuous);
   if (continuous) {
     holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
+    FreezeSelections(true);
     // The release sends the stop whether or not the press starts the axis;
     // so does the guardian, should the release never come.
     GuardMotion();
@@ -89,6 +86,8 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   if (!continuous) return;
 
   if (!SpeedSettingsPass()) return;
+  // The operator has the axis in hand again; its release stops it anew.
+  axisRunsOn_ = false;
   connection_.SendCommand(
       protocol::MoveCommand(AxisName(), Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
                             Checked(*controls_.txtSpeed), protocol::kContinuousAmount,
@@ -98,12 +97,23 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
 }
 
 void KerrowControl::btnMove_MouseUp(std::int16_t index) {
+  // The release of a press that held a jog stops it, once, whatever the
+  // move style shows now: never a step or an origin return in its place.
+  switch (hold_.Released()) {
+    case JogHold::Release::Stop:
+      btnStop_Click();
+      return;
+    case JogHold::Release::Nothing:
+      // Stopped already, when the hold ended without its release.
+      EndHold();
+      return;
+    case JogHold::Release::NoHold:
+      break;
+  }
   if (controls_.optMoveStyle[0]->isChecked()) {
-    holdWatch_.End();
-    // Whether or not the press started the axis; but once only: not when the
-    // press's hold has already ended and stopped it.
-    if (hold_.Release()) btnStop_Click();
-    EndGuard();
+    // No hold, but the continuous style: stop all the same, whether or not
+    // the press started the axis.
+    btnStop_Click();
     return;
   }
 
@@ -120,6 +130,8 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
   // Before the first command: the axis may move from then on.
   GuardMotion();
   const std::string axis = AxisName();
+  // This motion's wait watches the axis from here on.
+  axisRunsOn_ = false;
   if (controls_.optMoveStyle[1]->isChecked()) {
     connection_.SendCommand(
         protocol::MoveCommand(axis, Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
@@ -147,7 +159,10 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
 
   // Timer ticks and a click on Stop run inside the wait.
   WaitMoveEnd();
-  EndGuard();
+  // Ended by the controller's request or a stop that went out; not when the
+  // program ends under an axis whose stop did not (the guardian then
+  // stops it once the panel has gone).
+  EndGuardUnlessRunningOn();
 
   bMoving = false;
   EnableControls(true);
@@ -160,11 +175,41 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
 
 void KerrowControl::LoseHold() {
   holdWatch_.End();
-  if (!hold_.Lose()) return;
-  // The button that took the press would stay drawn pressed.
-  for (MoveButton* button : controls_.btnMove) button->setDown(false);
-  btnStop_Click();
-  EndGuard();
+  // The Stop operation ends the hold itself.
+  if (hold_.Held()) btnStop_Click();
+}
+
+void KerrowControl::EndHold() {
+  holdWatch_.End();
+  // The button that took the press would stay drawn pressed when its
+  // release does not come.
+  if (hold_.Lose()) {
+    for (MoveButton* button : controls_.btnMove) button->setDown(false);
+  }
+  FreezeSelections(false);
+}
+
+void KerrowControl::FreezeSelections(bool frozen) {
+  // The one place every change of these selections passes refuses it: the
+  // lists and the option buttons themselves. A wheel turn or a key over
+  // them while the hand is on the jog is an accident, and a refusal puts
+  // nothing on the bus, where a new open or an axis line would leave the
+  // release's stop going to the wrong device or axis.
+  for (PickList* list :
+       {controls_.cmbBoardNumber, controls_.cmbAddress, controls_.cmbAxis, controls_.cmbOrg}) {
+    if (frozen) {
+      list->Freeze();
+    } else {
+      list->Thaw();
+    }
+  }
+  for (StyleOption* option : controls_.optMoveStyle) {
+    if (frozen) {
+      option->Freeze();
+    } else {
+      option->Thaw();
+    }
+  }
 }
 
 }  // namespace kerrow::ui

@@ -16,6 +16,7 @@
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
 #include "ui/controls/status_texts.h"
+#include "ui/controls/style_option.h"
 #include "ui/window/kerrow_control.h"
 
 namespace kerrow::ui {
@@ -70,17 +71,48 @@ void KerrowControl::EnableControls(bool bEnable) {
 // ---- Stop and closing
 
 void KerrowControl::btnStop_Click() {
+  // A jog held meanwhile ends here: its release, still to come, sends
+  // nothing more.
+  EndHold();
   // With no device open nothing goes out; the flags and the timer are set
   // all the same, and the refresh then shows the send error.
-  connection_.SendCommand(protocol::StopCommand());
-  bStopRequest = true;
-  bMoving = false;
-  controls_.Timer1->setEnabled(false);
-  Refresh();
+  if (axisLink_.SendStop() || hDevice() == 0) {
+    axisRunsOn_ = false;
+    bStopRequest = true;
+    bMoving = false;
+    controls_.Timer1->setEnabled(false);
+    Refresh();
+    // The stop went out: nothing left for the guardian to watch.
+    EndGuard();
+    return;
+  }
+
+  // Not one write of the stop went out. Whether the axis still runs, only
+  // the controller can say.
+  axisRunsOn_ = true;
+  if (Refresh() != protocol::StatusReading::InMotion) axisRunsOn_ = false;
+  if (!axisRunsOn_) {
+    // At rest after all, or nothing to be read: there is nothing the
+    // window could watch, and the operator must be able to go on (the
+    // status box shows what the refresh found).
+    bStopRequest = true;
+    bMoving = false;
+    controls_.Timer1->setEnabled(false);
+    return;
+  }
+  // It runs on: the window keeps watching it. A wait goes on (only the
+  // controller's request, or a stop that goes out, ends it), the refresh
+  // goes on (a jog's, a wait's, or the jog's period when none ticked), and
+  // the status box says that the stop was not sent.
+  if (controls_.Timer1->interval() <= 0) controls_.Timer1->setInterval(kContinuousRefreshMs);
+  controls_.Timer1->setEnabled(true);
 }
 
 void KerrowControl::btnClose_Click() {
   btnStop_Click();
+  // The stop did not go out and the axis runs: the window stays, watching
+  // it, and tells so.
+  if (axisRunsOn_) return;
   close();
 }
 
@@ -93,6 +125,13 @@ void KerrowControl::closeEvent(QCloseEvent* event) {
   }
   // With the window gone the release could never come.
   LoseHold();
+  // An axis that an earlier stop left running is stopped before the window
+  // goes; while it cannot be, the window stays.
+  if (axisRunsOn_) btnStop_Click();
+  if (axisRunsOn_) {
+    event->ignore();
+    return;
+  }
   connection_.CloseDevice();
   event->accept();
   emit unloaded();
@@ -106,11 +145,15 @@ void KerrowControl::EndProgram(int exitStatus) {
   ending_ = true;
   if (hold_.Held()) {
     LoseHold();
-  } else if (bMoving) {
-    // The wait below this call, if one runs, ends with the stop request.
+  } else if (bMoving || axisRunsOn_) {
     btnStop_Click();
   }
-  EndGuard();
+  // The guardian stays armed over an axis whose stop did not go out: it
+  // stops it once the panel has gone.
+  EndGuardUnlessRunningOn();
+  // The program ends whatever became of the stop: a wait below this call,
+  // if one runs, ends with the stop request.
+  bStopRequest = true;
   connection_.CloseDevice();
   emit unloaded();
   // Not quit(): that asks every window to close, which the closing check
@@ -122,15 +165,18 @@ void KerrowControl::EndProgram(int exitStatus) {
 void KerrowControl::StopBeforeSuspend() {
   if (hold_.Held()) {
     LoseHold();
-  } else if (bMoving) {
+  } else if (bMoving || axisRunsOn_) {
+    // (A stop that goes out lets the guardian go: the panel is about to
+    // stand still, which an armed guardian would take for a freeze.)
     btnStop_Click();
   }
 }
 
 void KerrowControl::StopBeforeExit() {
-  if (hold_.Held() || bMoving) connection_.SendCommand(protocol::StopCommand());
-  // The guardian alone, no timer: this runs at exit.
-  guardian_->Disarm();
+  const bool stopNeeded = hold_.Held() || bMoving || axisRunsOn_;
+  // The guardian alone, no timer: this runs at exit. It stays armed when
+  // the stop did not go out, and stops the axis once the panel has gone.
+  if (!stopNeeded || axisLink_.SendStop()) guardian_->Disarm();
   connection_.CloseDevice();
 }
 

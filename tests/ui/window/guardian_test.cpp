@@ -50,6 +50,15 @@ void JogHoldLost(MotionPanel& m) {
   m.release(0, Qt::LeftButton);
 }
 
+// Stop worked from the keyboard while the mouse holds the jog: the stop goes
+// out then, and the later release sends nothing.
+void JogStoppedFromTheKeyboard(MotionPanel& m) {
+  QueueRefreshes(m.panel.driver, 1);
+  m.press(0, Qt::LeftButton);
+  QTest::keyClick(m.control("btnStop"), Qt::Key_Space);
+  m.release(0, Qt::LeftButton);
+}
+
 void RefusedJog(MotionPanel& m) {
   m.box("txtSpeed")->setText(QStringLiteral("0"));
   QueueRefreshes(m.panel.driver, 1);
@@ -124,6 +133,7 @@ class GuardianTest : public QObject {
   void neverArmedWithoutADevice();
   void endingsDisarmAfterTheStop_data();
   void endingsDisarmAfterTheStop();
+  void aStopThatDidNotGoOutKeepsItArmed();
 };
 
 void GuardianTest::armedWhileAnAxisMayMove_data() {
@@ -135,6 +145,9 @@ void GuardianTest::armedWhileAnAxisMayMove_data() {
       << Scenario{Continuous, HeldJog} << QStringList{kArm} + kJog + kStop + QStringList{kDisarm};
   QTest::newRow("held jog, window hidden")
       << Scenario{Continuous, JogHoldLost}
+      << QStringList{kArm} + kJog + kStop + QStringList{kDisarm};
+  QTest::newRow("held jog, stopped from the keyboard")
+      << Scenario{Continuous, JogStoppedFromTheKeyboard}
       << QStringList{kArm} + kJog + kStop + QStringList{kDisarm};
   // The release stops whatever the press did, and the guardian would too.
   QTest::newRow("jog refused at its press")
@@ -307,6 +320,55 @@ void GuardianTest::endingsDisarmAfterTheStop() {
   QVERIFY(from >= 0);
   QCOMPARE(m.panel.calls().mid(from), tail);
   QVERIFY(!guardian.armed);
+}
+
+void GuardianTest::aStopThatDidNotGoOutKeepsItArmed() {
+  // Not one write of the release's stop goes out and the controller reports
+  // the axis moving: the guardian keeps watching it, also through the end
+  // of the program, until the panel sees the axis at rest.
+  const auto failTheStop = [](MotionPanel& m) {
+    for (int i = 1; i <= 3; ++i) {
+      m.panel.driver.failNth("ibwrt", i, kerrow::link::sta::ERR, kerrow::link::err::EDVR);
+    }
+    QueueRefresh(m.panel.driver, kInMotion, "1500");
+  };
+  {
+    MotionPanel m;
+    FakeGuardian guardian(m.panel.driver);
+    m.panel.guardian = &guardian;
+    QVERIFY(m.start(Continuous));
+    m.press(0, Qt::LeftButton);
+    m.panel.driver.clearCalls();
+    failTheStop(m);
+    m.release(0, Qt::LeftButton);
+    QVERIFY(guardian.armed);
+    // Still moving at the next tick; at rest at the one after.
+    QueueRefresh(m.panel.driver, kInMotion, "1800");
+    PostTick(m.timer());
+    QTest::qWait(0);
+    QVERIFY(guardian.armed);
+    QueueRefresh(m.panel.driver, kStopped, "2000");
+    PostTick(m.timer());
+    QTest::qWait(0);
+    QVERIFY(!guardian.armed);
+  }
+  {
+    MotionPanel m;
+    FakeGuardian guardian(m.panel.driver);
+    m.panel.guardian = &guardian;
+    QVERIFY(m.start(Continuous));
+    const int status = RunProgramLoop(m.window(), [&] {
+      m.press(0, Qt::LeftButton);
+      failTheStop(m);
+      m.release(0, Qt::LeftButton);
+      // The end of the program tries the stop once more, and it fails too.
+      failTheStop(m);
+      m.window().EndProgram(0);
+    });
+    QCOMPARE(status, 0);
+    QVERIFY2(guardian.armed, "the guardian stops the axis once the panel has gone");
+    QVERIFY(m.panel.calls().last() == kOffline);
+  }
 }
 
 QTEST_MAIN(GuardianTest)

@@ -604,9 +604,14 @@ void MotionTest::waitEnds_data() {
     QTest::addRow("%s, Stop", name)
         << style << true << false << QList<int>{} << 0 << QStringList{"1:stop"}
         << QStringList{kWait} + stop + final << false << origin;
-    QTest::addRow("%s, failed board test", name)
-        << style << true << false << QList<int>{} << 2 << QStringList{}
-        << QStringList{kWait, kWait} + final << true << origin;
+    // A failed board test tells nothing of the motion: the wait goes on
+    // until the controller's request.
+    QTest::addRow("%s, failed board test, then the request", name)
+        << style << true << false << QList<int>{0x40} << 2 << QStringList{"3:srq"}
+        << QStringList{kWait, kWait, kWait, kWait, kPoll} + final << true << origin;
+    QTest::addRow("%s, failed board test, then Stop", name)
+        << style << true << false << QList<int>{} << 1 << QStringList{"2:stop"}
+        << QStringList{kWait, kWait} + stop + final << false << origin;
   }
   // The timer's refresh runs inside the wait, between two board tests.
   QTest::newRow("step, a tick, then the request")
@@ -626,9 +631,9 @@ void MotionTest::waitEnds_data() {
   QTest::newRow("origin, Stop with the line held")
       << int(Origin) << true << true << QList<int>{0x01} << 0 << QStringList{"1:stop"}
       << QStringList{kWait, kPoll} + stop + final << false << origin;
-  QTest::newRow("origin, failed board test at once")
-      << int(Origin) << true << false << QList<int>{} << 1 << QStringList{}
-      << QStringList{kWait} + final << true << origin;
+  QTest::newRow("origin, failed board test at once, then the request")
+      << int(Origin) << true << false << QList<int>{0x40} << 1 << QStringList{"1:srq"}
+      << QStringList{kWait, kWait, kPoll} + final << true << origin;
   // With no device open the commands go nowhere, and the wait is entered
   // all the same; Stop ends it.
   QTest::newRow("step, no device open, Stop")

@@ -68,8 +68,7 @@ void StopCloseTest::stop_data() {
       << true << QStringList{"ibwrt(32,\"E\\r\\n\")"} + RefreshCalls(32, "X1")
       << QString::fromUtf8("ＣＣＷリミット検出") << QStringLiteral("-20");
   QTest::newRow("no device open") << false << QStringList{}
-                                  << QString::fromUtf8("ＧＰＩＢ送信エラー発生")
-                                  << QStringLiteral("0");
+                                  << QString::fromUtf8("ＧＰＩＢ送信エラー発生") << QString();
 }
 
 void StopCloseTest::stop() {
@@ -271,7 +270,8 @@ void StopCloseTest::waitEvents() {
 void StopCloseTest::waitDisablesCloseOnEveryWayOut_data() {
   QTest::addColumn<QString>("end");
   QTest::newRow("Stop") << "stop";
-  QTest::newRow("board error") << "board";
+  // A failed board test does not end the wait; Stop still does.
+  QTest::newRow("board error, then Stop") << "board";
   QTest::newRow("status byte") << "byte";
 }
 
@@ -283,10 +283,14 @@ void StopCloseTest::waitDisablesCloseOnEveryWayOut() {
   KerrowControl& window = panel.start();
   auto* close = panel.control<QPushButton>("btnClose");
   panel.driver.clearCalls();
+  int tests = 0;
   if (end == "stop") {
     panel.bStopRequest() = true;
   } else if (end == "board") {
     panel.driver.removeBoard(0);
+    panel.driver.onCall = [&](const std::string& line) {
+      if (line == "ibwait(0,0)" && ++tests == 3) panel.bStopRequest() = true;
+    };
   } else {
     panel.driver.setSrqLine(true);
     panel.driver.queuePoll(0x40);
@@ -296,6 +300,7 @@ void StopCloseTest::waitDisablesCloseOnEveryWayOut() {
       &window, [&] { enabledInTheWait = close->isEnabled(); }, Qt::QueuedConnection);
 
   KerrowControlTestAccess::WaitMoveEnd(window);
+  panel.driver.onCall = nullptr;
 
   QVERIFY(!enabledInTheWait);
   QVERIFY(close->isEnabled());
