@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "ui/controls/ui_fonts.h"
 
@@ -33,6 +35,26 @@ bool InkFits(const QRect& room, const QFontMetrics& metrics, const QString& text
   const QRect ink = metrics.tightBoundingRect(text);
   const int baseline = (room.height() - metrics.height() + 1) / 2 + metrics.ascent();
   return baseline + ink.top() >= 0 && baseline + ink.bottom() < room.height();
+}
+
+// Whether a character takes a whole em in a Japanese face (kanji, kana,
+// full-width forms) rather than about half of one (Latin, digits,
+// half-width katakana).
+bool Wide(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x1100) return false;
+  // Half-width katakana and the half-width forms after them.
+  if (u >= 0xFF61 && u <= 0xFFDC) return false;
+  if (u >= 0xFFE8 && u <= 0xFFEE) return false;
+  return true;
+}
+
+// The share of its control's width that a text takes, roughly (an em a
+// pixel): no font is asked.
+double RoughWidthShare(const TextToFit& entry) {
+  double ems = 0;
+  for (const QChar c : entry.text) ems += Wide(c) ? 1.0 : 0.5;
+  return ems / std::max(1, entry.control->width());
 }
 
 }  // namespace
@@ -120,18 +142,29 @@ void ChooseFont(QWidget& window, const TextsToFit& texts) {
   // A font given to the window goes to every control, each of which then
   // lays itself out again: the sizes are tried on the metrics alone and only
   // the one that fits is given.
-  // The text that ran over at one size is the likeliest to run over at the
-  // next; it is tried first.
-  std::size_t tightest = 0;
+  // A size fails at its first text that runs over, so the texts likeliest to
+  // run over are measured first: those that take the largest share of their
+  // control's width by a rough count, the same on every machine. Each size
+  // measured sets up the font at that size for each script it meets and
+  // loads and hints the glyphs it measures: a size that fails at its first
+  // text costs one text, not every text before the one that fails. The text
+  // that ran over at one size is the likeliest to run over at the next; it
+  // is tried first.
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&texts](std::size_t a, std::size_t b) {
+    return RoughWidthShare(texts[a]) > RoughWidthShare(texts[b]);
+  });
+  std::size_t tightest = order.empty() ? 0 : order.front();
   for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
     const QFontMetrics metrics(PanelFont(pixels).resolve(window.font()));
-    const auto fits = [&metrics](const TextToFit& entry) {
-      return TextFits(*entry.control, entry.text, metrics);
+    const auto fits = [&texts, &metrics](std::size_t i) {
+      return TextFits(*texts[i].control, texts[i].text, metrics);
     };
-    if (!texts.empty() && !fits(texts[tightest])) continue;
-    const auto over = std::find_if_not(texts.begin(), texts.end(), fits);
-    if (over != texts.end()) {
-      tightest = static_cast<std::size_t>(over - texts.begin());
+    if (!texts.empty() && !fits(tightest)) continue;
+    const auto over = std::find_if_not(order.begin(), order.end(), fits);
+    if (over != order.end()) {
+      tightest = *over;
       continue;
     }
     window.setFont(PanelFont(pixels));
