@@ -90,6 +90,9 @@ void WindowSlotTest::slotsOfOneDisplay() {
 
 void WindowSlotTest::noDisplayNoSlot() {
   // The tests' offscreen platform has no display other programs share.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    QSKIP("needs the offscreen platform, which has no display of its own");
+  }
   QCOMPARE(kerrow::ui::ThisDisplay(), std::string());
   const WindowSlot a = WindowSlot::Take("");
   const WindowSlot b = WindowSlot::Take("");
