@@ -97,22 +97,45 @@ def viewable(session, window):
     return "Map State: IsViewable" in session.x_tool("xwininfo", "-id", hex(window))
 
 
+# A property of the test's own, set on the window to learn that the spy is
+# listening.
+SPY_PING = "_KERROW_E2E_SPY_PING"
+
+
 def minimise_and_see_it_back(session, window, what):
     """Asks the window manager to minimise `window`, as its minimise button
     does (WM_CHANGE_STATE to the iconic state), and demands it back on the
     screen within two seconds. Returns whether the manager minimised it at
     all (some refuse a window that asks for no minimise button): every
     change of its state is recorded meanwhile."""
-    spy = subprocess.Popen(["xprop", "-spy", "-id", hex(window), "WM_STATE"],
+    # The spy follows only properties whose names exist when it starts.
+    session.xprop("-id", hex(window), "-f", SPY_PING, "8s", "-set", SPY_PING, "starting")
+    spy = subprocess.Popen(["xprop", "-spy", "-id", hex(window), "WM_STATE", SPY_PING],
                            env=session.base_environment(), stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
     try:
-        # Its first line, the state as it stands, comes once it is
-        # connected; a moment more for it to listen for changes.
-        ready, _, _ = select.select([spy.stdout], [], [], 10)
-        expect(bool(ready), "xprop -spy printed nothing within 10 s")
-        first = spy.stdout.readline().decode(errors="replace")
-        time.sleep(0.2)
+        # The spy is known to be listening once it has reported a change of
+        # a property of the test's own on the window; only then is the
+        # window minimised, so that no change of its state can come before
+        # the spy hears of it, however loaded the machine. (It may print
+        # its first readings before it listens: the property is changed
+        # again until a change comes through.)
+        seen = ""
+        deadline = time.monotonic() + 10
+        for ping in range(1000):
+            session.xprop("-id", hex(window), "-f", SPY_PING, "8s", "-set", SPY_PING,
+                          f"listening {ping}")
+            ready, _, _ = select.select([spy.stdout], [], [], 0.2)
+            if ready:
+                # Straight from the pipe: a buffered reader would keep lines
+                # that select() no longer sees.
+                chunk = os.read(spy.stdout.fileno(), 4096).decode(errors="replace")
+                expect(chunk != "", "xprop -spy ended")
+                seen += chunk
+            if '"listening ' in seen:
+                break
+            expect(time.monotonic() < deadline,
+                   "xprop -spy reported no change of the test's property within 10 s")
         session.xdotool("windowminimize", hex(window))
         time.sleep(0.3)
         wait_until(f"{what} back on the screen",
@@ -123,10 +146,10 @@ def minimise_and_see_it_back(session, window, what):
         states = spy.communicate(timeout=5)[0].decode(errors="replace")
     # The spy reads the property when told of a change, so a window that
     # came back at once may be read as Normal twice; two changes after the
-    # first reading are the minimise and the return all the same.
-    seen = first + states
-    changes = seen.count("window state:") - 1
-    minimised = "window state: Iconic" in seen or changes >= 2
+    # readings before the minimise are the minimise and the return all the
+    # same.
+    changes = states.count("window state:")
+    minimised = "window state: Iconic" in states or changes >= 2
     e2e.trace(f"{session.desktop} {'minimised' if minimised else 'did not minimise'} {what}")
     return minimised
 
