@@ -23,28 +23,21 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/bus/bus_address_posix.h"
-#include "sim/bus/bus_session.h"
-#include "sim/bus/bus_wire.h"
+#include "sim/bus/bus_clients.h"
 #include "sim/bus/shared_board.h"
 #include "sim/bus/socket_io_posix.h"
 
 namespace {
 
 using namespace kerrow::sim::bus;
-using Steady = std::chrono::steady_clock;
-
-// How long the bus outlives its last client: long enough for a program to be
-// started again and find the controller as it left it.
-constexpr auto kLinger = std::chrono::seconds(5);
 
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) { stopRequested = 1; }
@@ -57,37 +50,12 @@ void CloseInheritedFiles() {
   for (int fd = 3; fd < last; ++fd) ::close(fd);
 }
 
-struct Clients {
-  std::mutex lock;
-  int connected = 0;
-  Steady::time_point lastLeft = Steady::now();
-};
-
-void Serve(int fd, SharedBoard& shared, Clients& clients) {
-  {
-    BusSession session(shared);
-    std::vector<std::uint8_t> body;
-    while (ReceiveFrame(fd, body)) {
-      const auto request = DecodeRequest(body);
-      if (!request) break;
-      if (!SendAll(fd, Encode(session.execute(*request)))) break;
-    }
-    ::close(fd);
-  }  // the client's devices are offline now
-  std::lock_guard<std::mutex> guard(clients.lock);
-  --clients.connected;
-  clients.lastLeft = Steady::now();
-}
-
-// A motion outlives the programs that started it, as on a real controller:
-// the next program to come finds the axis still moving (or at the limit it
-// ran into), not a controller just powered on.
-bool AnAxisMoves(SharedBoard& shared) {
-  SharedBoard::Call c(shared);
-  for (int i = 0; i < kerrow::sim::kAxisCount; ++i) {
-    if (c.board().controller().moving(static_cast<kerrow::sim::Axis>(i))) return true;
-  }
-  return false;
+void Serve(int fd, SharedBoard& shared, BusClients& clients) {
+  ServeClient(
+      shared, [fd](std::vector<std::uint8_t>& body) { return ReceiveFrame(fd, body); },
+      [fd](const std::vector<std::uint8_t>& frame) { return SendAll(fd, frame); });
+  ::close(fd);
+  clients.Left();
 }
 
 int Listen(const BusAddress& address) {
@@ -160,7 +128,7 @@ int main(int argc, char** argv) {
 
   // Lives as long as the process: client threads may still hold it at exit.
   auto* shared = new SharedBoard;
-  auto* clients = new Clients;
+  auto* clients = new BusClients;
   while (stopRequested == 0) {
     pollfd p{listener, POLLIN, 0};
     const int ready = ::poll(&p, 1, 200);
@@ -171,19 +139,11 @@ int main(int argc, char** argv) {
         ::close(fd);
         continue;
       }
-      {
-        std::lock_guard<std::mutex> guard(clients->lock);
-        ++clients->connected;
-      }
+      clients->Came();
       std::thread(Serve, fd, std::ref(*shared), std::ref(*clients)).detach();
       continue;
     }
-    bool idle = false;
-    {
-      std::lock_guard<std::mutex> guard(clients->lock);
-      idle = clients->connected == 0 && Steady::now() - clients->lastLeft >= kLinger;
-    }
-    if (idle && !AnAxisMoves(*shared)) break;
+    if (clients->NoLongerWanted(*shared)) break;
   }
   // The socket first, then the lock file (the lock itself goes as the
   // process ends): a program that comes now starts a new bus.

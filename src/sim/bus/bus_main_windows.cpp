@@ -14,55 +14,27 @@
 
 #include <windows.h>
 
-#include <chrono>
-#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "sim/bus/bus_address_windows.h"
-#include "sim/bus/bus_session.h"
-#include "sim/bus/bus_wire.h"
+#include "sim/bus/bus_clients.h"
 #include "sim/bus/pipe_io_windows.h"
 #include "sim/bus/shared_board.h"
 
 namespace {
 
 using namespace kerrow::sim::bus;
-using Steady = std::chrono::steady_clock;
 
-// How long the bus outlives its last client: long enough for a program to be
-// started again and find the controller as it left it.
-constexpr auto kLinger = std::chrono::seconds(5);
 constexpr DWORD kBuffer = 64 * 1024;
 
-struct Clients {
-  std::mutex lock;
-  int connected = 0;
-  Steady::time_point lastLeft = Steady::now();
-};
-
-void Serve(HANDLE pipe, SharedBoard& shared, Clients& clients) {
-  {
-    BusSession session(shared);
-    std::vector<std::uint8_t> body;
-    while (ReceiveFrame(pipe, body)) {
-      const auto request = DecodeRequest(body);
-      if (!request) break;
-      if (!SendAll(pipe, Encode(session.execute(*request)))) break;
-    }
-    ::DisconnectNamedPipe(pipe);
-    ::CloseHandle(pipe);
-  }  // the client's devices are offline now
-  std::lock_guard<std::mutex> guard(clients.lock);
-  --clients.connected;
-  clients.lastLeft = Steady::now();
-}
-
-bool AnAxisMoves(SharedBoard& shared) {
-  SharedBoard::Call c(shared);
-  for (int i = 0; i < kerrow::sim::kAxisCount; ++i) {
-    if (c.board().controller().moving(static_cast<kerrow::sim::Axis>(i))) return true;
-  }
-  return false;
+void Serve(HANDLE pipe, SharedBoard& shared, BusClients& clients) {
+  ServeClient(
+      shared, [pipe](std::vector<std::uint8_t>& body) { return ReceiveFrame(pipe, body); },
+      [pipe](const std::vector<std::uint8_t>& frame) { return SendAll(pipe, frame); });
+  ::DisconnectNamedPipe(pipe);
+  ::CloseHandle(pipe);
+  clients.Left();
 }
 
 // The pipe's default security is its maker's: full access for this user
@@ -84,7 +56,7 @@ int main() {
 
   // Live as long as the process: client threads may still hold them at exit.
   auto* shared = new SharedBoard;
-  auto* clients = new Clients;
+  auto* clients = new BusClients;
   OVERLAPPED connecting{};
   connecting.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   for (;;) {
@@ -97,14 +69,9 @@ int main() {
       } else if (e == ERROR_IO_PENDING) {
         // Now and then a look at whether the bus is still wanted.
         while (::WaitForSingleObject(connecting.hEvent, 200) == WAIT_TIMEOUT) {
-          bool idle = false;
-          {
-            std::lock_guard<std::mutex> guard(clients->lock);
-            idle = clients->connected == 0 && Steady::now() - clients->lastLeft >= kLinger;
-          }
           // Closing the last instance first: a program that comes now
           // starts a new bus.
-          if (idle && !AnAxisMoves(*shared)) {
+          if (clients->NoLongerWanted(*shared)) {
             ::CloseHandle(pipe);
             ::ExitProcess(0);
           }
@@ -114,10 +81,7 @@ int main() {
       }
     }
     if (connected && ClientIsSameUser(pipe)) {
-      {
-        std::lock_guard<std::mutex> guard(clients->lock);
-        ++clients->connected;
-      }
+      clients->Came();
       std::thread(Serve, pipe, std::ref(*shared), std::ref(*clients)).detach();
     } else {
       ::DisconnectNamedPipe(pipe);
