@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/connection.h"
+#include "link/controller_lock.h"
 #include "link/gpib_driver.h"
 #include "link/sleeper.h"
 #include "link/system/system_driver.h"
@@ -42,10 +43,15 @@ class ConnectionRoundTrip : public testing::LoadedFake {
   void SetUp() override {
     LoadedFake::SetUp();
     if (HasFatalFailure()) return;
-    connection_ = std::make_unique<Connection>(*driver_, sleeper_);
+    // The fake is a library of the machine's boards, whose lock is the
+    // machine's: tests run side by side (or a panel on this machine) would
+    // take board 0, address 7 from each other. The lock has tests of its
+    // own.
+    connection_ = std::make_unique<Connection>(*driver_, sleeper_, noLock_);
   }
 
   NoSleep sleeper_;
+  link::NoControllerLock noLock_;
   std::unique_ptr<Connection> connection_;
 };
 

@@ -34,6 +34,7 @@
 #include "every_call_fails.h"
 #include "fake_library.h"
 #include "link/connection.h"
+#include "link/controller_lock.h"
 #include "link/gpib_driver.h"
 #include "link/sleeper.h"
 #include "link/system/no_driver_advice.h"
@@ -218,7 +219,11 @@ TEST_P(LoadingScenario, ConnectionRunsThroughTheLibraryCallForCall) {
   ASSERT_TRUE(fake.IsFake());
   fake.Reset();
   NoSleep sleeper;
-  Connection connection(*driver_, sleeper);
+  // The stand-in is a library of the machine's boards, whose lock is the
+  // machine's: the scenarios, run side by side, would take board 0,
+  // address 7 from each other. The lock has tests of its own.
+  link::NoControllerLock noLock;
+  Connection connection(*driver_, sleeper, noLock);
 
   ASSERT_EQ(connection.OpenDevice(0, 7), OpenOutcome::Opened);
   ASSERT_EQ(connection.hDevice(), 16);
