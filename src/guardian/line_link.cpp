@@ -10,7 +10,14 @@ namespace kerrow::guardian {
 LineLink::LineLink(std::string executable, Reach reach, std::ostream& diagnostics)
     : executable_(std::move(executable)), reach_(reach), diagnostics_(diagnostics) {}
 
-void LineLink::StartFirst() { running_ = StartOrSay(); }
+void LineLink::StartFirst() {
+  // A guardian that reaches no controller (kerrow-control-sim's lives inside
+  // the panel) has nothing to do but say so when it would act: it is started
+  // by the first motion that arms it, not at the panel's start, where
+  // starting a process costs a millisecond before the window appears.
+  if (reach_ == Reach::None) return;
+  running_ = StartOrSay();
+}
 
 bool LineLink::StartOrSay() {
   std::string why;

@@ -37,7 +37,8 @@ class LineLink : public link::GuardianLink {
   const std::string& executable() const { return executable_; }
   const char* reachArgument() const { return reach_ == Reach::SystemDriver ? "system" : "none"; }
 
-  // For the constructors of the platform's links: the first guardian.
+  // For the constructors of the platform's links: the first guardian (with
+  // Reach::None, at the first Arm instead).
   void StartFirst();
 
  private:

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -65,6 +66,25 @@ TEST_F(GuardianProcess, ArmedPanelEndsItsConnection_OneStopThenTheGuardianEnds) 
   EXPECT_EQ(CallsOf(AwaitCalls(log_, 3, 10s)), StopAt0_7());
   EXPECT_TRUE(GuardiansEnded(10s));
   EXPECT_EQ(CallsOf(ReadLog(log_)), StopAt0_7());
+}
+
+// kerrow-control-sim's guardian reaches nothing: no process until a motion
+// arms it, then one, which ends with the connection.
+TEST_F(GuardianProcess, GuardianThatReachesNothing_StartedByTheFirstArm) {
+  std::unique_ptr<link::GuardianLink> link =
+      StartGuardian(KERROW_GUARDIAN_PATH, Reach::None, std::cerr);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  link->Beat();
+  link->Disarm();
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  link->Arm(0, 7, "E");
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), 0);
+  link->Disarm();
+  link.reset();
+  EXPECT_TRUE(GuardiansEnded(10s));
+  EXPECT_TRUE(ReadLog(log_).empty());
 }
 
 TEST_F(GuardianProcess, UnarmedOrDisarmedPanelEnds_NothingAndTheGuardianEndsAtOnce) {
