@@ -31,6 +31,7 @@ class QWidget;
 namespace kerrow::ui {
 
 class MoveButton;
+class PanelFontChoice;
 class PickList;
 class StyleOption;
 class RefreshTimer;
@@ -57,8 +58,8 @@ struct PanelControls {
 };
 
 // Builds every control of the table into `window`, whose client area is
-// already fixed, and gives the window its font. The keyboard focus is on
-// the first control of the focus order afterwards.
-PanelControls BuildPanelControls(QWidget& window);
+// already fixed, and gives the window its font through `fontChoice`. The
+// keyboard focus is on the first control of the focus order afterwards.
+PanelControls BuildPanelControls(QWidget& window, PanelFontChoice& fontChoice);
 
 }  // namespace kerrow::ui
