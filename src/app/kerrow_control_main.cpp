@@ -10,6 +10,7 @@
 #include "app/run_panel.h"
 #include "link/system/no_driver_advice.h"
 #include "link/system/system_driver.h"
+#include "ui/images/import_png_reader.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "app/run_panel.h"
 #include "sim/simulated_board.h"
+#include "ui/images/import_png_reader.h"
 
 namespace {
 

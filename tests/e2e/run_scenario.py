@@ -244,6 +244,13 @@ def expect_program_ends(session, window):
     expect(window not in session.client_windows(), "the window is still on the screen")
 
 
+def image_plugins_mapped(session):
+    """The image-format plug-ins (and libjpeg) the program has mapped."""
+    with open(f"/proc/{session.program.pid}/maps", encoding="utf-8", errors="replace") as maps:
+        paths = {fields[-1] for fields in (line.split() for line in maps) if len(fields) >= 6}
+    return sorted(p for p in paths if "/imageformats/" in p or "libjpeg" in p)
+
+
 # ---- the scenarios
 
 @scenario
@@ -269,6 +276,9 @@ def startup(session, panel):
     # A driver loaded (or the simulator built in): no advice at start.
     expect_equal("windows other than the main one (title, labels)",
                  [(w.name, labels) for w, labels in message_boxes(panel)], [])
+    # The style's PNG frame images are read through the program's own PNG
+    # plug-in: none of the image-format plug-ins installed is loaded.
+    expect_equal("image-format plug-ins loaded", image_plugins_mapped(session), [])
 
     panel.click("btnClose")
     expect_program_ends(session, window)
