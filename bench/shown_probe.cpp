@@ -6,11 +6,6 @@
 //
 // It runs in the programs unchanged, so kerrow-control-sim is measured as it
 // ships, and the empty window program the same way.
-//
-// With KERROW_BENCH_LINGER_MS set, the program runs on for that long after
-// its first frame before it ends (the report still names the first frame):
-// what a program does right after its first frame (the panel keeps its font
-// size for the next start) is then done.
 
 #include <time.h>
 #include <unistd.h>
@@ -25,13 +20,10 @@
 
 namespace {
 
-long long Now() {
+void ReportAndEnd() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-void ReportAndEnd(long long ns) {
+  const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
   const char* fdText = std::getenv("KERROW_BENCH_REPORT_FD");
   if (fdText != nullptr) {
     char line[32];
@@ -50,15 +42,7 @@ class FirstFrame : public QObject {
         static_cast<QWidget*>(watched)->isWindow()) {
       seen_ = true;
       // Runs once this frame has been painted whole and flushed.
-      QTimer::singleShot(0, [] {
-        const long long shown = Now();
-        const char* linger = std::getenv("KERROW_BENCH_LINGER_MS");
-        if (linger == nullptr) {
-          ReportAndEnd(shown);
-        } else {
-          QTimer::singleShot(std::atoi(linger), [shown] { ReportAndEnd(shown); });
-        }
-      });
+      QTimer::singleShot(0, &ReportAndEnd);
     }
     return false;
   }

@@ -13,11 +13,6 @@
 // set size. Medians are compared; the panel's target is 1.15 times the
 // Japanese label window on both.
 //
-// The panel keeps the font size it found for the next start (in the user's
-// cache folder; here a folder of the benchmark's own): its usual start is
-// one after it has run once on the machine, which the targets are for. Its
-// first start on a machine, with nothing kept, is measured too.
-//
 //   kerrow_bench_startup [--repetitions N]
 //
 // The platform is the one QT_QPA_PLATFORM names (offscreen when unset). It
@@ -60,17 +55,7 @@ long long MonotonicNs() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// The panel's cache folder for a start: the one its first run kept its font
-// size in, or an empty one.
-struct Cache {
-  std::string folder;
-  // Ends a run some time after its first frame, so that the panel keeps its
-  // size.
-  bool linger = false;
-};
-
-std::optional<Sample> StartOnce(const std::string& program, const std::string& probe,
-                                const Cache& cache = {}) {
+std::optional<Sample> StartOnce(const std::string& program, const std::string& probe) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   const long long started = MonotonicNs();
@@ -81,8 +66,6 @@ std::optional<Sample> StartOnce(const std::string& program, const std::string& p
     setenv("KERROW_BENCH_REPORT_FD", std::to_string(fds[1]).c_str(), 1);
     setenv("LD_PRELOAD", probe.c_str(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!cache.folder.empty()) setenv("XDG_CACHE_HOME", cache.folder.c_str(), 1);
-    if (cache.linger) setenv("KERROW_BENCH_LINGER_MS", "1000", 1);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) {
       dup2(devNull, STDIN_FILENO);
@@ -141,8 +124,6 @@ void Print(const char* name, const Figures& f) {
 
 }  // namespace
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 int main(int argc, char** argv) {
   int repetitions = 9;
   for (int i = 1; i + 1 < argc; ++i) {
@@ -156,35 +137,19 @@ int main(int argc, char** argv) {
 
   std::printf("start-up to the window shown, peak memory: %d starts each, platform %s\n",
               repetitions, platform != nullptr ? platform : "offscreen");
-  char kept[] = "/tmp/kerrow-bench-kept-XXXXXX";
-  char none[] = "/tmp/kerrow-bench-none-XXXXXX";
-  if (mkdtemp(kept) == nullptr || mkdtemp(none) == nullptr) {
-    std::perror("startup: a cache folder");
-    return 1;
-  }
-  const std::string keptFile = std::string(kept) + "/kerrow-control/panel-font-size";
-  const std::string noneFile = std::string(none) + "/kerrow-control/panel-font-size";
-  const Cache usual{kept};
-  const Cache first{none};
-  // Unmeasured: brings the programs and their libraries into the cache; the
-  // panel's first run keeps its font size.
-  if (!StartOnce(empty, probe) || !StartOnce(text, probe) ||
-      !StartOnce(panel, probe, Cache{kept, true}) || !StartOnce(panel, probe, first)) {
+  // Unmeasured: brings both programs and their libraries into the cache.
+  if (!StartOnce(empty, probe) || !StartOnce(text, probe) || !StartOnce(panel, probe)) {
     std::fprintf(stderr, "startup: a program did not show its window\n");
     return 1;
   }
-  if (!Exists(keptFile)) std::printf("  (the panel kept no font size: every start measured it)\n");
   Figures e;
   Figures t;
   Figures p;
-  Figures f;
   for (int r = 0; r < repetitions; ++r) {
     const auto a = StartOnce(empty, probe);
     const auto b = StartOnce(text, probe);
-    const auto c = StartOnce(panel, probe, usual);
-    std::remove(noneFile.c_str());
-    const auto d = StartOnce(panel, probe, first);
-    if (!a || !b || !c || !d) {
+    const auto c = StartOnce(panel, probe);
+    if (!a || !b || !c) {
       std::fprintf(stderr, "startup: a program did not show its window\n");
       return 1;
     }
@@ -194,19 +159,10 @@ int main(int argc, char** argv) {
     t.peak.push_back(b->peakMiB);
     p.startup.push_back(c->startupMs);
     p.peak.push_back(c->peakMiB);
-    f.startup.push_back(d->startupMs);
-    f.peak.push_back(d->peakMiB);
-  }
-  std::remove(keptFile.c_str());
-  std::remove(noneFile.c_str());
-  for (const char* folder : {kept, none}) {
-    rmdir((std::string(folder) + "/kerrow-control").c_str());
-    rmdir(folder);
   }
   Print("empty Qt window", e);
   Print("Japanese text window", t);
   Print("kerrow-control-sim", p);
-  Print("  its first start", f);
   const double startupRatio = Median(p.startup) / Median(t.startup);
   const double peakRatio = Median(p.peak) / Median(t.peak);
   std::printf(
@@ -216,9 +172,5 @@ int main(int argc, char** argv) {
       peakRatio <= kTarget ? "met" : "MISSED");
   std::printf("  panel / empty window: start-up %.2f, peak RSS %.2f\n",
               Median(p.startup) / Median(e.startup), Median(p.peak) / Median(e.peak));
-  std::printf(
-      "  the panel's first start on a machine (no font size kept) / Japanese text window: "
-      "start-up %.2f, peak RSS %.2f\n",
-      Median(f.startup) / Median(t.startup), Median(f.peak) / Median(t.peak));
   return 0;
 }

@@ -12,7 +12,6 @@
 #include "app/display_session.h"
 #include "app/end_requests.h"
 #include "app/exit_guard.h"
-#include "app/font_size_file.h"
 #include "app/session_end.h"
 #include "link/heartbeat_driver.h"
 #include "link/sleeper.h"
@@ -52,12 +51,9 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
   link::HeartbeatDriver beatingDriver(*driver, *guardian);
   link::SystemSleeper sleeper;
 
-  // The font size found at the last start, checked after the first frame.
-  FontSizeFile fontMemory;
-
   int status = 0;
   {
-    ui::KerrowControl window(beatingDriver, sleeper, nullptr, &fontMemory);
+    ui::KerrowControl window(beatingDriver, sleeper);
     window.setGuardian(*guardian);
     const ExitGuard lastWords([&window] { window.StopBeforeExit(); });
     // The words also when the toolkit ends the process at once, with no

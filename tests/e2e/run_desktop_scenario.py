@@ -344,58 +344,6 @@ def laptop_125(session, panel):
     expect_equal("status after Stop", panel.status(), STOPPED)
 
 
-# ---- the font size kept between starts
-
-def client_area_pixels(session, window):
-    """The window's client area as raw RGB bytes, with its size."""
-    width, height = session.geometry(window)[2:]
-    raw = os.path.join(session.dir, f"client-{window:x}.rgb")
-    session.x_tool("import", "-window", hex(window), "-depth", "8", "rgb:" + raw)
-    with open(raw, "rb") as data:
-        return (width, height), data.read()
-
-
-@scenario
-def font_kept(session, panel):
-    """The font size the panel found is kept once its first frame is up; the
-    next start on the same display shows that size at once, and its window
-    is the first's, pixel for pixel, with the size left as kept (nothing to
-    correct)."""
-    kept = os.path.join(session.dir, "cache", "kerrow-control", "panel-font-size")
-    wait_until("the font size kept", lambda: os.path.exists(kept), 10)
-    with open(kept, encoding="utf-8") as text:
-        first_text = text.read()
-    first_time = os.stat(kept).st_mtime_ns
-    e2e.trace(f"kept: {first_text!r}")
-    # The pointer away from every control, so that nothing is drawn hovered.
-    session.xdotool("mousemove", "0", "0")
-    first = program_window(session, e2e.WINDOW_TITLE)
-    first_size, first_pixels = client_area_pixels(session, first)
-    panel.click("btnClose")
-    wait_until("the first panel ending", lambda: session.program.poll() is not None, 10)
-
-    second = session._start("second-program", list(session.program.args),
-                            session.program_environment)
-    other = copy.copy(session)
-    other.program = second
-    second_panel = e2e.Panel(other).attach()
-    wait_until("the second panel showing 停止", lambda: second_panel.status() == STOPPED, 10)
-    window = wait_until("the second panel's window",
-                        lambda: next((w for w in session.client_windows()
-                                      if session.window_pid(w) == second.pid), None), 10)
-    session.xdotool("mousemove", "0", "0")
-    second_size, second_pixels = client_area_pixels(session, window)
-    expect_equal("the second window's size", second_size, first_size)
-    expect(second_pixels == first_pixels,
-           "the second start, with the kept font size, does not show the first's window")
-    with open(kept, encoding="utf-8") as text:
-        expect_equal("the kept size after the second start", text.read(), first_text)
-    expect_equal("the kept file rewritten", os.stat(kept).st_mtime_ns, first_time)
-    second_panel.click("btnClose")
-    wait_until("the second panel ending", lambda: second.poll() is not None, 10)
-    expect_equal("the second panel's exit status", second.returncode, 0)
-
-
 # ---- a second panel on the display
 
 IN_USE = "他のパネルで使用中"

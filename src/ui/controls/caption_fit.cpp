@@ -138,7 +138,7 @@ bool EveryTextFits(const TextsToFit& texts) {
                      [](const TextToFit& entry) { return TextFits(*entry.control, entry.text); });
 }
 
-int ChooseFont(QWidget& window, const TextsToFit& texts) {
+void ChooseFont(QWidget& window, const TextsToFit& texts) {
   // A font given to the window goes to every control, each of which then
   // lays itself out again: the sizes are tried on the metrics alone and only
   // the one that fits is given.
@@ -170,11 +170,10 @@ int ChooseFont(QWidget& window, const TextsToFit& texts) {
     window.setFont(PanelFont(pixels));
     // The controls' own metrics have the last word (a style may measure a
     // control's text in a font of its own).
-    if (EveryTextFits(texts)) return pixels;
+    if (EveryTextFits(texts)) return;
   }
   // Nothing fits whole: the smallest size cuts the least.
   window.setFont(PanelFont(kSmallestFontPixels));
-  return kSmallestFontPixels;
 }
 
 }  // namespace kerrow::ui

@@ -34,7 +34,7 @@ bool EveryTextFits(const TextsToFit& texts);
 
 // Gives `window` the largest size of the panel's font at which every text
 // fits its control (the window's controls take the window's font), or the
-// smallest size when none does: that one cuts the least. Returns the size.
-int ChooseFont(QWidget& window, const TextsToFit& texts);
+// smallest size when none does: that one cuts the least.
+void ChooseFont(QWidget& window, const TextsToFit& texts);
 
 }  // namespace kerrow::ui

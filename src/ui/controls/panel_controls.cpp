@@ -15,11 +15,11 @@
 #include "ui/controls/control_layout.h"
 #include "ui/controls/move_button.h"
 #include "ui/controls/move_styles.h"
-#include "ui/controls/panel_font_choice.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
 #include "ui/controls/status_texts.h"
 #include "ui/controls/style_option.h"
+#include "ui/controls/ui_fonts.h"
 #include "ui/desktop/tool_window.h"
 
 namespace kerrow::ui {
@@ -227,8 +227,11 @@ void SetTabOrder(QWidget& window) {
 
 }  // namespace
 
-PanelControls BuildPanelControls(QWidget& window, PanelFontChoice& fontChoice) {
-  fontChoice.Begin(window);
+PanelControls BuildPanelControls(QWidget& window) {
+  // The controls are born with the panel's largest font, not the toolkit's
+  // default one, which would be loaded for nothing (a frame measures its
+  // title at once).
+  window.setFont(PanelFont(kLargestFontPixels));
   MakeControls(window);
   PanelControls controls = FindControls(window);
   FillAndColour(controls);
@@ -237,7 +240,7 @@ PanelControls BuildPanelControls(QWidget& window, PanelFontChoice& fontChoice) {
   controls.Timer1->setObjectName(QStringLiteral("Timer1"));
 
   NameBoxesByTheirLabels(window);
-  fontChoice.Settle(window, PanelTextsToFit(window, controls));
+  ChooseFont(window, PanelTextsToFit(window, controls));
   SetTabOrder(window);
   return controls;
 }

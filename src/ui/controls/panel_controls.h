@@ -31,7 +31,6 @@ class QWidget;
 namespace kerrow::ui {
 
 class MoveButton;
-class PanelFontChoice;
 class PickList;
 class StyleOption;
 class RefreshTimer;
@@ -58,8 +57,8 @@ struct PanelControls {
 };
 
 // Builds every control of the table into `window`, whose client area is
-// already fixed, and gives the window its font through `fontChoice`. The
-// keyboard focus is on the first control of the focus order afterwards.
-PanelControls BuildPanelControls(QWidget& window, PanelFontChoice& fontChoice);
+// already fixed, and gives the window its font. The keyboard focus is on
+// the first control of the focus order afterwards.
+PanelControls BuildPanelControls(QWidget& window);
 
 }  // namespace kerrow::ui

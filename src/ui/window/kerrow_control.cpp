@@ -32,14 +32,12 @@ constexpr int kGuardianBeatMs = 100;
 
 }  // namespace
 
-KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent,
-                             FontSizeMemory* fontMemory)
+KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
     : QWidget(parent, kToolWindowFlags),
       connection_(driver, sleeper),
       axisLink_(connection_),
       holdWatch_(*this, [this] { LoseHold(); }),
-      destroyedWatch_(*this, [this] { EndProgram(0); }),
-      fontChoice_(fontMemory) {
+      destroyedWatch_(*this, [this] { EndProgram(0); }) {
   setObjectName(QStringLiteral("KerrowControl"));
   // A screen reader names the window by its title.
   setWindowTitle(QString::fromUtf8(kWindowTitle));
@@ -60,7 +58,7 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   guardianBeat_.setInterval(kGuardianBeatMs);
   connect(&guardianBeat_, &QTimer::timeout, this, [this] { guardian_->Beat(); });
 
-  controls_ = BuildPanelControls(*this, fontChoice_);
+  controls_ = BuildPanelControls(*this);
   ConnectHandlers();
   Form_Load();
   if (OnWayland()) GiveOwnTitleBar(*this);
@@ -138,15 +136,6 @@ void KerrowControl::showEvent(QShowEvent* event) {
   // A tool window is not given the keyboard by every window manager on its
   // own; without it the focus on btnMove(1) would be no focus at all.
   if (!event->spontaneous()) activateWindow();
-}
-
-void KerrowControl::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  // The window paints before its controls, and the frame reaches the screen
-  // once they all have: a timer set now runs after that.
-  if (fontChoice_.TakeFirstFrame()) {
-    QTimer::singleShot(0, this, [this] { fontChoice_.AfterFirstFrame(*this); });
-  }
 }
 
 void KerrowControl::changeEvent(QEvent* event) {

@@ -38,9 +38,7 @@
 #include "link/sleeper.h"
 #include "link/wait_events.h"
 #include "protocol/refresh.h"
-#include "ui/controls/font_size_memory.h"
 #include "ui/controls/panel_controls.h"
-#include "ui/controls/panel_font_choice.h"
 #include "ui/desktop/message_shower.h"
 #include "ui/desktop/window_destroyed_watch.h"
 #include "ui/desktop/window_slot.h"
@@ -64,10 +62,7 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   Q_OBJECT
 
  public:
-  // `fontMemory` keeps the font size found between starts (see
-  // PanelFontChoice); without it the size is measured at every start.
-  KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent = nullptr,
-                FontSizeMemory* fontMemory = nullptr);
+  KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent = nullptr);
   ~KerrowControl() override;
 
   KerrowControl(const KerrowControl&) = delete;
@@ -133,8 +128,6 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // held then ends with Stop before the device goes offline.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  // The first frame: what is left of the font's choice runs right after it.
-  void paintEvent(QPaintEvent* event) override;
   // A minimised panel comes back at once.
   void changeEvent(QEvent* event) override;
 
@@ -234,9 +227,6 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // Which of this user's panels on the display this window is, for its place.
   WindowSlot windowSlot_;
 
-  // The font's size, found before the first frame or kept from the last
-  // start and checked right after it.
-  PanelFontChoice fontChoice_;
   // Every control the code uses, Timer1 among them.
   PanelControls controls_;
 

@@ -216,9 +216,6 @@ struct Panel {
   // With a guardian, set before start(): the window as the programs build
   // it, every driver call a beat to the guardian.
   link::GuardianLink* guardian = nullptr;
-  // With a memory of the font's size, set before start(), as the programs
-  // give it.
-  FontSizeMemory* fontMemory = nullptr;
   std::unique_ptr<link::HeartbeatDriver> beatingDriver;
   std::unique_ptr<KerrowControl> window;
   // Messages the window showed, in order. No modal box comes up: the
@@ -230,10 +227,10 @@ struct Panel {
   KerrowControl& start() {
     if (guardian != nullptr) {
       beatingDriver = std::make_unique<link::HeartbeatDriver>(driver, *guardian);
-      window = std::make_unique<KerrowControl>(*beatingDriver, sleeper, nullptr, fontMemory);
+      window = std::make_unique<KerrowControl>(*beatingDriver, sleeper);
       window->setGuardian(*guardian);
     } else {
-      window = std::make_unique<KerrowControl>(driver, sleeper, nullptr, fontMemory);
+      window = std::make_unique<KerrowControl>(driver, sleeper);
     }
     window->setMessageShower([this](const QString& text) { messages << text; });
     return *window;
