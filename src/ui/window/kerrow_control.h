@@ -166,9 +166,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // The hold is over (stopped now, stopped before, or let go): no more
   // watching, the button drawn up, the selections free again.
   void EndHold();
-  // While a jog is held nothing may change the board, the address, the
-  // axis, the move style or the origin mode.
+  // While a jog is held, and while an axis whose stop did not go out is
+  // watched, nothing may change the board, the address, the axis, the move
+  // style or the origin mode.
   void FreezeSelections(bool frozen);
+  // Sets axisRunsOn_, the selections frozen while it is set.
+  void SetAxisRunsOn(bool runsOn);
 
   // ---- the guardian (kerrow_control_guardian.cpp)
   // An axis may move from now on (a jog held, a step move or origin return
@@ -221,7 +224,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   bool ending_ = false;
   // Not one write of the last stop went out, and the controller has been
   // reporting the axis moving since. Cleared when the controller reports
-  // it at rest, when a stop goes out and when a new motion starts.
+  // it at rest, when a stop goes out and when a new motion starts. Set
+  // through SetAxisRunsOn.
   bool axisRunsOn_ = false;
 
   // Which of this user's panels on the display this window is, for its place.

@@ -54,7 +54,7 @@ void KerrowControl::WatchAxisRunningOn(protocol::StatusReading reading) {
   }
   // The controller reports it at rest: watched to its end, as a stop that
   // went out would have left it. A wait or a hold has the timer as its own.
-  axisRunsOn_ = false;
+  SetAxisRunsOn(false);
   if (!bMoving && !hold_.Held()) {
     controls_.Timer1->setEnabled(false);
     EndGuard();
