@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/call_counting_driver.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
 #include "link/guardian_link.h"
@@ -186,13 +187,20 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void btnSetPosition_Click();
 
   // ---- adapters (kerrow_control_adapters.cpp)
-  // A tick of Timer1: the refresh.
+  // A tick of Timer1: the refresh, its calls one at a time, with the
+  // operator's input answered before the first and between any two.
   void Timer1_Timer();
+  // Runs what input and posted events are pending, no timer. True when
+  // nothing of that used the bus and the program goes on: a tick's refresh
+  // may make its next call.
+  bool AnswerPendingInput();
   // The designator of the axis selected in cmbAxis.
   std::string AxisName() const;
   // The status and position queries, their readings shown in txtStatus and
   // txtPosition. Returns the status reading.
   protocol::StatusReading Refresh();
+  // Shows a refresh's readings; returns the status reading.
+  protocol::StatusReading ShowRefresh(const protocol::RefreshReading& reading);
   // After a stop that did not go out: whether the controller still reports
   // the axis moving, and the refresh's end once it reports it at rest.
   void WatchAxisRunningOn(protocol::StatusReading reading);
@@ -208,6 +216,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // program's title. Returns when the operator has answered it.
   void ShowMessage(const QString& text);
 
+  // The driver the connection calls: its count of calls tells a tick's
+  // refresh whether the input it let run used the bus.
+  link::CallCountingDriver countedDriver_;
   link::Connection connection_;
   protocol::AxisLink axisLink_;
 
