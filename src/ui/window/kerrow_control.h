@@ -149,7 +149,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // nothing more. When not one write of the stop goes out and the
   // controller still reports the axis moving, the axis is not left
   // unwatched: the refresh goes on, a wait goes on, the status box says the
-  // stop was not sent (axisRunsOn_).
+  // stop was not sent, the selections stay frozen and the guardian armed
+  // (axisRunsOn_).
   void btnStop_Click();
   void btnClose_Click();
 
@@ -188,7 +189,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
 
   // ---- adapters (kerrow_control_adapters.cpp)
   // A tick of Timer1: the refresh, its calls one at a time, with the
-  // operator's input answered before the first and between any two.
+  // operator's input answered before the first, between any two and after
+  // the last.
   void Timer1_Timer();
   // Runs what input and posted events are pending, no timer. True when
   // nothing of that used the bus and the program goes on: a tick's refresh
