@@ -75,7 +75,6 @@ void CloseByProgram(MotionPanel& m) { m.window().close(); }
 void StopFromTheKeyboard(MotionPanel& m) { KeyOn(m, "btnStop"); }
 void CloseFromTheKeyboard(MotionPanel& m) { KeyOn(m, "btnClose"); }
 
-
 }  // namespace
 
 class DeadManTest : public QObject {
