@@ -240,6 +240,10 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // it at rest, when a stop goes out and when a new motion starts. Set
   // through SetAxisRunsOn.
   bool axisRunsOn_ = false;
+  // A tick's refresh is answering input: a tick delivered inside that
+  // (Windows' event loop hands out timer messages whatever the flags say)
+  // starts no refresh of its own. A wait nested there ticks as usual.
+  bool tickAnswering_ = false;
 
   // Which of this user's panels on the display this window is, for its place.
   WindowSlot windowSlot_;
