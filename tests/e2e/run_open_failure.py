@@ -27,12 +27,15 @@ from run_scenario import (CONNECT_ERROR, expect, expect_equal, expect_program_en
                           message_boxes, program_window)
 
 ENOENT = 2
+EBADF = 9
 EACCES = 13
 
 # errno of the open, whether the configuration file IB_CONFIG names is
 # there, words of the window's message, words of the English line.
 CASES = {
-    "no_device_file": (ENOENT, True, ["/dev/gpib0 がありません", "sudo gpib_config --minor 0"],
+    # linux-gpib 4.3 leaves EBADF after a device file that did not open
+    # (measured with its library built here); older descriptions say ENOENT.
+    "no_device_file": (EBADF, True, ["/dev/gpib0 がありません", "sudo gpib_config --minor 0"],
                        ["no device file /dev/gpib0", "gpib_config --minor 0"]),
     "device_file_denied": (EACCES, True, ["sudo groupadd gpib", "sudo usermod -aG gpib $USER",
                                           "ログインし直して"],

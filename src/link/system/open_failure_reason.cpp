@@ -5,6 +5,10 @@
 #include <string>
 #include <system_error>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "link/gpib_driver.h"
 
 namespace kerrow::link {
@@ -24,6 +28,7 @@ const char* const kConfigurationFiles[] = {"/etc/gpib.conf", "/usr/local/etc/gpi
 // program was built for (mingw's differ for some).
 constexpr long kENOENT = 2;
 constexpr long kEPERM = 1;
+constexpr long kEBADF = 9;
 constexpr long kEACCES = 13;
 constexpr long kENXIO = 6;
 constexpr long kENODEV = 19;
@@ -47,6 +52,11 @@ OpenFailure LinuxGpibOpenFailure(int iberr, long ibcntl, const LinuxGpibFiles& f
     case kEACCES:
     case kEPERM:
       return OpenFailure::kDeviceFileDenied;
+    case kEBADF:
+      // The device file did not open: the file tells why.
+      if (!files.deviceFile) return OpenFailure::kNoDeviceFile;
+      if (!files.deviceFileOpenable) return OpenFailure::kDeviceFileDenied;
+      return OpenFailure::kUnexplained;
     case kENODEV:
     case kENXIO:
       return OpenFailure::kBoardNotConfigured;
@@ -61,7 +71,11 @@ OpenFailure NiOpenFailure(int iberr) {
 
 LinuxGpibFiles LinuxGpibFilesOf(int board) {
   LinuxGpibFiles files;
-  files.deviceFile = IsFile("/dev/gpib" + std::to_string(board));
+  const std::string deviceFile = "/dev/gpib" + std::to_string(board);
+  files.deviceFile = IsFile(deviceFile);
+#ifndef _WIN32
+  files.deviceFileOpenable = files.deviceFile && ::access(deviceFile.c_str(), R_OK | W_OK) == 0;
+#endif
   if (const char* named = std::getenv("IB_CONFIG"); named != nullptr && named[0] != '\0') {
     files.configuration = IsFile(named);
   } else {

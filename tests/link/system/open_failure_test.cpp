@@ -23,6 +23,7 @@ constexpr long kENOENT = 2;
 constexpr long kEACCES = 13;
 constexpr long kENODEV = 19;
 constexpr long kEIO = 5;
+constexpr long kEBADF = 9;
 
 // The library's configuration, as IB_CONFIG names it: a file that is there,
 // or one that is not. /dev/gpib0 is not there on a machine without a board.
@@ -87,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, OpenFailureOfLibrary,
     ::testing::Values(Refusal{"NoDeviceFile", err::EDVR, kENOENT, Configuration::kThere,
                               OpenFailure::kNoDeviceFile},
+                      Refusal{"NoDeviceFileAsLinuxGpib43LeavesIt", err::EDVR, kEBADF,
+                              Configuration::kThere, OpenFailure::kNoDeviceFile},
                       Refusal{"NoConfiguration", err::EDVR, kENOENT, Configuration::kMissing,
                               OpenFailure::kNoConfiguration},
                       Refusal{"DeviceFileDenied", err::EDVR, kEACCES, Configuration::kThere,

@@ -29,13 +29,16 @@ constexpr long kEACCES = 13;
 constexpr long kEPERM = 1;
 constexpr long kENODEV = 19;
 constexpr long kEIO = 5;
+constexpr long kEBADF = 9;
 
 enum class Family { LinuxGpib, Ni };
 
-constexpr LinuxGpibFiles kBoth{true, true};
-constexpr LinuxGpibFiles kConfigurationOnly{false, true};
-constexpr LinuxGpibFiles kNeither{false, false};
-constexpr LinuxGpibFiles kDeviceFileOnly{true, false};
+// The device file (and whether this user may open it), the configuration.
+constexpr LinuxGpibFiles kBoth{true, true, true};
+constexpr LinuxGpibFiles kClosedDeviceFile{true, false, true};
+constexpr LinuxGpibFiles kConfigurationOnly{false, false, true};
+constexpr LinuxGpibFiles kNeither{false, false, false};
+constexpr LinuxGpibFiles kDeviceFileOnly{true, true, false};
 
 }  // namespace
 Q_DECLARE_METATYPE(Family)
@@ -95,6 +98,16 @@ void OpenFailureWordsTest::fromNumbersToWords_data() {
   QTest::newRow("linux-gpib 4.3.7: configuration not parsed (ECNF)")
       << Family::LinuxGpib << kECNF << 0L << kBoth << OpenFailure::kNoConfiguration
       << noConfiguration << noConfigurationLine;
+  // linux-gpib 4.3 as it is: the device file's errno is overwritten by the
+  // status call that follows on the descriptor it never got (EBADF).
+  QTest::newRow("linux-gpib 4.3: EBADF, no device file")
+      << Family::LinuxGpib << kEDVR << kEBADF << kConfigurationOnly << OpenFailure::kNoDeviceFile
+      << noDevice << noDeviceLine;
+  QTest::newRow("linux-gpib 4.3: EBADF, device file closed to the user")
+      << Family::LinuxGpib << kEDVR << kEBADF << kClosedDeviceFile << OpenFailure::kDeviceFileDenied
+      << denied << deniedLine;
+  QTest::newRow("linux-gpib 4.3: EBADF, device file open to the user")
+      << Family::LinuxGpib << kEDVR << kEBADF << kBoth << OpenFailure::kUnexplained << none << none;
   QTest::newRow("linux-gpib: device file not open to the user (EACCES)")
       << Family::LinuxGpib << kEDVR << kEACCES << kBoth << OpenFailure::kDeviceFileDenied << denied
       << deniedLine;
