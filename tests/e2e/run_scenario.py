@@ -975,17 +975,39 @@ def stop_time_after(session, move, since, limit):
     raise Failure(f"no stop command within {limit} s: {lines_sent(session.bus_calls())[-6:]}")
 
 
-def expect_guardians_stop(session, move):
-    """The bus log after `move`: the guardian's own open of the controller,
-    exactly one stop command, the device offline; and nothing after."""
+def panels_own(call):
+    """A call only the panel makes during a motion: its refresh's queries
+    and reads, and the end-of-motion wait's."""
+    return (call.startswith(("ibrd(", "ibrsp(", "ibwait("))
+            or (call.startswith("ibwrt(") and lines_sent([call])[0].startswith(("%", "?"))))
+
+
+def expect_guardians_stop(session, move, calls_before_signal):
+    """The bus log: the guardian's own open of the controller, made when it
+    was armed and held since: among the first `calls_before_signal` calls,
+    made before the panel was signalled; after `move` and the open, beside
+    the panel's refresh, exactly one stop command and the device offline;
+    and nothing after."""
     calls = session.bus_calls()
-    expect_equal("opens of board 0, address 7 (the panel's, the guardian's)",
-                 len(opens_of_the_controller(calls)), 2)
-    tail = calls[len(calls) - calls[::-1].index(opens_of_the_controller(calls)[-1]) - 1:]
+    opens = opens_of_the_controller(calls)
+    expect_equal("opens of board 0, address 7 (the panel's, the guardian's)", len(opens), 2)
+    guardian_open = len(calls) - calls[::-1].index(opens[-1]) - 1
+    expect(guardian_open < calls_before_signal,
+           "the guardian opened the controller only when it had to stop the axis")
+    moved = len(calls) - lines_sent_index(calls[::-1], move) - 1
+    tail = [call for call in calls[max(moved, guardian_open) + 1:] if not panels_own(call)]
     expect_equal("the guardian's calls", [c.split(" =")[0].split(",")[0] for c in tail],
-                 ["ibdev(0", "ibwrt(16", "ibonl(16"])
+                 ["ibwrt(16", "ibonl(16"])
     expect_equal("its command", lines_sent(tail), ["E"])
     expect_stopped_once_after(session, move)
+
+
+def lines_sent_index(calls, line):
+    """The index of the first call in `calls` that sends `line`."""
+    for index, call in enumerate(calls):
+        if call.startswith("ibwrt(") and lines_sent([call]) == [line]:
+            return index
+    raise Failure(f"{line!r} never went out")
 
 
 def expect_axis_at_rest(session, driver_dir):
@@ -1024,6 +1046,7 @@ def guardian_stops(signum, awaited):
         else:
             hold_jog(panel)
             move = JOG_LINE
+        calls_before_signal = len(session.bus_calls())
         began = time.monotonic()
         session.program.send_signal(signum)
         bound = KILL_BOUND if signum == signal.SIGKILL else FREEZE_BOUND
@@ -1035,14 +1058,14 @@ def guardian_stops(signum, awaited):
             expect(delay >= FREEZE_LOW, f"the stop came {delay:.2f} s after a freeze: "
                    "before the heartbeat's limit")
         wait_until("the guardian ending", lambda: not guardians(session), 5)
-        expect_guardians_stop(session, move)
+        expect_guardians_stop(session, move, calls_before_signal)
         expect_axis_at_rest(session, session.driver_dir)
         if signum == signal.SIGSTOP:
             session.program.kill()
             session.program.wait(5)
             # The frozen panel's end adds nothing: the guardian has gone.
             time.sleep(0.5)
-            expect_guardians_stop(session, move)
+            expect_guardians_stop(session, move, calls_before_signal)
 
     what = "a step move awaited" if awaited else "a jog held"
     run.__doc__ = (f"The panel {'killed' if signum == signal.SIGKILL else 'frozen'} with {what}: "
@@ -1099,7 +1122,8 @@ def guardian_release_close(session, panel):
     wait_until("the guardian ending with its panel", lambda: not guardians(session), 5)
     time.sleep(0.5)
     calls = session.bus_calls()
-    expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 1)
+    # The panel's, and its guardian's, held from its first arm.
+    expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 2)
     sent = lines_sent(calls)
     motions = [line for line in sent if not line.startswith(("%", "?"))]
     expect_equal("the motions and stops", motions[-3:], [JOG_LINE, "E", "X1L100R200F1000P500UG"])
