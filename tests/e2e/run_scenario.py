@@ -1100,6 +1100,60 @@ def guardian_idle(signum):
     return run
 
 
+def guardian_lost(signum):
+    def run(session, panel):
+        # As a desktop session's service manager does: orphans come to this
+        # process, in the panel's session, so a frozen guardian whose panel
+        # dies is never woken by the system.
+        import ctypes
+        PR_SET_CHILD_SUBREAPER = 36
+        ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        hold_jog(panel)
+        first = guardians(session)
+        expect_equal("the panel's guardians", len(first), 1)
+        lost = time.monotonic()
+        os.kill(first[0], signum)
+        wait_until("a new guardian", lambda: [pid for pid in guardians(session)
+                                             if pid not in first and
+                                             e2e_state(pid) not in ("T", "Z")], 5)
+        noticed = time.monotonic() - lost
+        what = {signal.SIGKILL: "SIGKILL", signal.SIGTERM: "SIGTERM", signal.SIGSTOP: "SIGSTOP"}
+        print(f"guardian: a new one {noticed * 1000:.0f} ms after the guardian's {what[signum]}")
+        expect(noticed <= 0.5 + 0.5, f"the new guardian came {noticed:.2f} s after the loss")
+        time.sleep(1.5)
+        calls_before_signal = len(session.bus_calls())
+        began = time.monotonic()
+        session.program.send_signal(signal.SIGKILL)
+        delay = stop_time_after(session, JOG_LINE, began, KILL_BOUND + 2.0)
+        print(f"guardian: stop on the bus {delay * 1000:.0f} ms after the panel's SIGKILL")
+        expect(delay <= KILL_BOUND, f"the stop came {delay:.2f} s after SIGKILL")
+        expect(calls_before_signal > 0, "no call before the signal")
+        expect_stopped_once_after(session, JOG_LINE)
+        expect_axis_at_rest(session, session.driver_dir)
+        if signum == signal.SIGSTOP:
+            # Killed by the panel when it was replaced: it stops nothing now.
+            expect(e2e_state(first[0]) in (None, "Z"), "the frozen guardian still runs")
+
+    run.__doc__ = ("The guardian lost during a held jog (ended, or frozen under a launcher "
+                   "that adopts orphans), the panel killed 1.5 s later: the new guardian stops "
+                   "the axis.")
+    return run
+
+
+def e2e_state(pid):
+    """A process's state letter, None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="latin-1") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+SCENARIOS["guardian_lost_killed"] = guardian_lost(signal.SIGKILL)
+SCENARIOS["guardian_lost_ended"] = guardian_lost(signal.SIGTERM)
+SCENARIOS["guardian_lost_frozen"] = guardian_lost(signal.SIGSTOP)
+
+
 SCENARIOS["guardian_kill_idle"] = guardian_idle(signal.SIGKILL)
 SCENARIOS["guardian_freeze_idle"] = guardian_idle(signal.SIGSTOP)
 
