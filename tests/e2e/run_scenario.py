@@ -1154,6 +1154,31 @@ SCENARIOS["guardian_lost_ended"] = guardian_lost(signal.SIGTERM)
 SCENARIOS["guardian_lost_frozen"] = guardian_lost(signal.SIGSTOP)
 
 
+@scenario
+def guardian_stdin_closed(session, panel):
+    """The panel started with standard input closed: it opens it on
+    /dev/null, its guardian's connection is a socket on descriptor 3, and a
+    held jog is stopped by the guardian when the panel is killed."""
+    expect_equal("the panel's standard input", os.readlink(f"/proc/{session.program.pid}/fd/0"),
+                 "/dev/null")
+    found = guardians(session)
+    expect_equal("the panel's guardians", len(found), 1)
+    expect(os.readlink(f"/proc/{found[0]}/fd/3").startswith("socket:"),
+           "the guardian's connection is not on descriptor 3")
+    hold_jog(panel)
+    calls_before_signal = len(session.bus_calls())
+    began = time.monotonic()
+    session.program.send_signal(signal.SIGKILL)
+    delay = stop_time_after(session, JOG_LINE, began, KILL_BOUND + 2.0)
+    print(f"guardian: stop on the bus {delay * 1000:.0f} ms after SIGKILL (standard input closed)")
+    expect(delay <= KILL_BOUND, f"the stop came {delay:.2f} s after SIGKILL")
+    wait_until("the guardian ending", lambda: not guardians(session), 5)
+    expect_guardians_stop(session, JOG_LINE, calls_before_signal)
+
+
+guardian_stdin_closed.stdin_closed = True
+
+
 SCENARIOS["guardian_kill_idle"] = guardian_idle(signal.SIGKILL)
 SCENARIOS["guardian_freeze_idle"] = guardian_idle(signal.SIGSTOP)
 
@@ -1434,7 +1459,9 @@ def main():
                 extra_env["SESSION_MANAGER"] = session.session_manager.address
             session.start_program([args.program], extra_env, bus_log=args.bus_log,
                                   job_control=getattr(SCENARIOS[args.scenario], "job_control",
-                                                      False))
+                                                      False),
+                                  stdin_closed=getattr(SCENARIOS[args.scenario], "stdin_closed",
+                                                       False))
             session.driver_dir = args.driver_dir and os.path.abspath(args.driver_dir)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":
