@@ -1269,6 +1269,11 @@ def expect_no_reopen_after(session, move):
     calls = session.bus_calls()
     jog = max(i for i, call in enumerate(calls) if move in call)
     reopened = [call for call in calls[jog:] if call.startswith(("ibdev", "ibonl", "ibconfig"))]
+    # The guardian's own open when it was armed, which may come just after
+    # the jog's line: an open alone, where the panel's re-open would first
+    # take its device offline.
+    if reopened and reopened[0].startswith("ibdev(0,7)"):
+        reopened = reopened[1:]
     expect(not reopened, f"the device was re-opened during the hold: {reopened}")
 
 
