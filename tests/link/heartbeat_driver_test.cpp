@@ -15,9 +15,10 @@ namespace {
 
 class CountingGuardian final : public GuardianLink {
  public:
-  void Arm(std::int16_t, std::int16_t, const std::string&) override {}
+  bool Arm(std::int16_t, std::int16_t, const std::string&) override { return true; }
   void Disarm() override {}
   void Beat() override { ++beats; }
+  bool Guarded() const override { return true; }
   int beats = 0;
 };
 
