@@ -82,6 +82,12 @@ class BusTrace(BusFixture):
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
         try:
             self.served_at_once(self.client(name=self.name + "-2", trace=fifo))
+            time.sleep(0.2)
+            # No trace at all: the FIFO is no file of the bus's.
+            try:
+                self.assertEqual(os.read(reader, 4096), b"")
+            except BlockingIOError:
+                pass
         finally:
             os.close(reader)
 
