@@ -190,7 +190,9 @@ TEST(BusTraceQueue, AFileThatTakesNothingLosesLinesNotTime) {
   HeldFile::State state;
   BusTrace trace(std::make_unique<HeldFile>(state));
   const auto start = std::chrono::steady_clock::now();
-  const std::size_t sent = BusTrace::kMostQueued + 100;
+  // Beyond the queue and the one batch the writer took before the file held
+  // it.
+  const std::size_t sent = 3 * BusTrace::kMostQueued;
   for (std::size_t i = 0; i < sent; ++i) trace.add("1 ibwait(0, 0) = 0x0120\n");
   trace.add("2 ibwrt(16, \"a\nb\", 3)");  // one line, whatever came
   // Every add returned without the file: well under a second for them all.
