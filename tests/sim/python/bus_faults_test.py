@@ -25,6 +25,12 @@ EABO = 6
 T300MS, T1S, T10S = 10, 11, 13
 # What the bus may cost a program beyond its own time-out.
 MARGIN = 1.0
+# Under the sanitizers (their runtime preloaded for Python, the bus built
+# with them): the allocator keeps freed memory in quarantine, and the
+# undefined-behaviour check of a virtual call needs a free descriptor of its
+# own, so neither the bus's size nor a bus at its descriptor limit can be
+# measured there.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 class LimitedClient(ClientProcess):
@@ -125,7 +131,7 @@ class BusFaults(BusFixture):
         self.assertEqual(a.position(ua), "12\r\n")
 
     def test_a_flood_of_connections_neither_spins_the_bus_nor_shuts_out_a_program(self):
-        for files in (64, 256):
+        for files in (256,) if SANITIZED else (64, 256):
             with self.subTest(files=files):
                 name = f"{self.name}-{files}"
                 a = LimitedClient(self.env(name), files)
@@ -146,6 +152,7 @@ class BusFaults(BusFixture):
                 for s in self.sockets:
                     s.close()
 
+    @unittest.skipIf(SANITIZED, "the sanitizers' allocator keeps what is freed")
     def test_announced_and_sent_frames_are_given_back(self):
         a = self.client()
         a.open()
