@@ -44,20 +44,20 @@ TEST(CallBounds, FollowEachDescriptorsTimeOutAsTheProgramSetIt) {
     std::optional<long> ms;
   };
   const Row rows[] = {
-      {Make(Call::Wrt, {16}), 1500},
-      {Make(Call::Rd, {16}), 1500},
-      {Make(Call::Rsp, {16}), 10500},
-      {Make(Call::Rsp, {17}), 1500},  // the serial poll's own default, T1s
-      {Make(Call::Rd, {17}), 3500},   // no time-out: the bus ends it at once
-      {Make(Call::Rd, {18}), 3500},
-      {Make(Call::Wait, {0, 0}), 800},
-      {Make(Call::Wait, {0, 0x5000}), 800},
+      {Make(Call::Wrt, {16}), 1250},
+      {Make(Call::Rd, {16}), 1250},
+      {Make(Call::Rsp, {16}), 10250},
+      {Make(Call::Rsp, {17}), 1250},  // the serial poll's own default, T1s
+      {Make(Call::Rd, {17}), 3250},   // no time-out: the bus ends it at once
+      {Make(Call::Rd, {18}), 3250},
+      {Make(Call::Wait, {0, 0}), 550},
+      {Make(Call::Wait, {0, 0x5000}), 550},
       {Make(Call::Wait, {0, 0x1000}), std::nullopt},  // waits for its condition
-      {Make(Call::Ln, {0, 7, 0}), 800},
-      {Make(Call::Wrt, {1}), 3500},  // another board: T3s
-      {Make(Call::Dev, {0, 7, 0, 11, 1, 0}), 3500},
-      {Make(Call::Config, {16, 7, 0}), 1500},
-      {Make(Call::Trace, {}), 500},
+      {Make(Call::Ln, {0, 7, 0}), 550},
+      {Make(Call::Wrt, {1}), 3250},  // another board: T3s
+      {Make(Call::Dev, {0, 7, 0, 11, 1, 0}), 3250},
+      {Make(Call::Config, {16, 7, 0}), 1250},
+      {Make(Call::Trace, {}), 250},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.request.call));
@@ -71,9 +71,9 @@ TEST(CallBounds, FollowEachDescriptorsTimeOutAsTheProgramSetIt) {
   Reply refused;
   refused.status = 0x8000;
   b.answered(Make(Call::Config, {16, 3, 17}), refused);
-  EXPECT_EQ(b.boundOf(Make(Call::Wrt, {16}))->count(), 1500);
+  EXPECT_EQ(b.boundOf(Make(Call::Wrt, {16}))->count(), 1250);
   b.answered(Make(Call::Onl, {16, 0}), Reply{});
-  EXPECT_EQ(b.boundOf(Make(Call::Wrt, {16}))->count(), 3500);
+  EXPECT_EQ(b.boundOf(Make(Call::Wrt, {16}))->count(), 3250);
 }
 
 // A link whose replies the test hands over, and which records the time-outs

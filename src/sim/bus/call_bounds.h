@@ -18,7 +18,7 @@ namespace kerrow::sim::bus {
 using BusDuration = std::chrono::milliseconds;
 
 // Room for the bus to answer once its own time-out has run.
-inline constexpr BusDuration kAnswerMargin{500};
+inline constexpr BusDuration kAnswerMargin{250};
 // The bound of a call that has no time-out of its own (ibdev, ibfind, a
 // setting), and of one on a descriptor with no time-out (TNONE), whose
 // transfers the bus ends at once: linux-gpib's default time-out, T3s.
