@@ -12,6 +12,12 @@ namespace kerrow::sim::bus {
 
 // One call and its reply; false, with a reason in `error`, when there is no
 // bus or it went away during the call (the next call connects afresh).
+// A call the bus does not answer within its bound (call_bounds.h) gets the
+// reply of a time-out (client_exchange.h) and returns true.
 bool Exchange(const Request& request, Reply& reply, std::string& error);
+
+// The bus answered this program's last call and keeps a trace: every
+// program on it sends its calls there (bus_trace.h).
+bool BusKeepsTrace();
 
 }  // namespace kerrow::sim::bus

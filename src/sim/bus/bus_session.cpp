@@ -201,6 +201,7 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
     }
     case Call::Dev:
     case Call::Find:
+    case Call::Trace:  // taken by the bus before a session sees it
       break;
   }
   return Refused(err::EARG);
