@@ -12,17 +12,6 @@ using kerrow::link::IbStatus;
 
 namespace {
 
-constexpr int ECAP = 11;  // no capability: an option the simulation does not offer
-constexpr std::int16_t IbcPAD = 1;
-constexpr std::int16_t IbcSAD = 2;
-constexpr std::int16_t IbcTMO = 3;
-constexpr std::int16_t IbcEOT = 4;
-constexpr std::int16_t IbcSC = 0xA;
-constexpr std::int16_t IbcEOSrd = 0xC;
-constexpr std::int16_t IbcEOSwrt = 0xD;
-constexpr std::int16_t IbcEOScmp = 0xE;
-constexpr std::int16_t IbcEOSchar = 0xF;
-constexpr std::int16_t IbaBNA = 0x200;
 constexpr std::int16_t ALL_SAD = -1;
 constexpr std::int16_t kLastBoardIndex = 15;
 constexpr std::size_t kAutopollQueueLimit = 1024;
@@ -114,106 +103,6 @@ IbStatus SimulatedBoard::timeOut(std::int16_t tmo) {
 }
 
 // --- calls ------------------------------------------------------------------------
-
-IbStatus SimulatedBoard::ibconfig(std::int16_t ud, std::int16_t option, std::int16_t value) {
-  beforeCall();
-  if (ud == kBoard) {
-    if (option == kerrow::link::IbcAUTOPOLL) {
-      autopoll_ = value != 0;
-      if (!autopoll_) autopollQueue_.clear();
-    } else if (option == IbcTMO) {
-      if (!validTmo(value)) return fail(err::EARG);
-      boardTmo_ = value;
-    } else {
-      return fail(ECAP);
-    }
-    return boardStatus();
-  }
-  Device* d = device(ud);
-  if (!d) return badDescriptor(ud);
-  if (option == IbcTMO) {
-    if (!validTmo(value)) return fail(err::EARG);
-    d->now.tmo = value;
-  } else if (option == IbcEOT) {
-    d->now.eot = value != 0;
-  } else if (option == IbcPAD) {
-    if (!validPad(value)) return fail(err::EARG);
-    d->now.pad = value;
-  } else if (option == IbcSAD) {
-    if (!validSad(value)) return fail(err::EARG);
-    d->now.sad = value;
-  } else if (option == IbcEOSchar) {
-    if (value < 0 || value > 0xFF) return fail(err::EARG);
-    d->now.eos = static_cast<std::int16_t>((d->now.eos & ~0xFF) | value);
-  } else if (option == IbcEOSrd || option == IbcEOSwrt || option == IbcEOScmp) {
-    const int bit = option == IbcEOSrd    ? kerrow::link::REOS
-                    : option == IbcEOSwrt ? kerrow::link::XEOS
-                                          : kerrow::link::BIN;
-    d->now.eos = static_cast<std::int16_t>(value != 0 ? (d->now.eos | bit) : (d->now.eos & ~bit));
-  } else {
-    return fail(ECAP);
-  }
-  return deviceStatus(*d);
-}
-
-IbStatus SimulatedBoard::ibask(std::int16_t ud, std::int16_t option, std::int32_t& value) {
-  beforeCall();
-  if (ud == kBoard) {
-    switch (option) {
-      case IbcPAD:
-      case IbcSAD:
-        value = 0;  // the board's own address: 0, no secondary address
-        break;
-      case IbcTMO:
-        value = boardTmo_;
-        break;
-      case IbcSC:
-        value = 1;  // the system controller
-        break;
-      case kerrow::link::IbcAUTOPOLL:
-        value = autopoll_ ? 1 : 0;
-        break;
-      default:
-        return fail(ECAP);
-    }
-    return boardStatus();
-  }
-  Device* d = device(ud);
-  if (!d) return badDescriptor(ud);
-  const auto eos = static_cast<std::uint16_t>(d->now.eos);
-  switch (option) {
-    case IbcPAD:
-      value = d->now.pad;
-      break;
-    case IbcSAD:
-      value = d->now.sad;
-      break;
-    case IbcTMO:
-      value = d->now.tmo;
-      break;
-    case IbcEOT:
-      value = d->now.eot ? 1 : 0;
-      break;
-    case IbcEOSchar:
-      value = eos & 0xFF;
-      break;
-    case IbcEOSrd:
-      value = (eos & kerrow::link::REOS) != 0 ? 1 : 0;
-      break;
-    case IbcEOSwrt:
-      value = (eos & kerrow::link::XEOS) != 0 ? 1 : 0;
-      break;
-    case IbcEOScmp:
-      value = (eos & kerrow::link::BIN) != 0 ? 1 : 0;
-      break;
-    case IbaBNA:
-      value = kBoard;
-      break;
-    default:
-      return fail(ECAP);
-  }
-  return deviceStatus(*d);
-}
 
 IbStatus SimulatedBoard::ibclr(std::int16_t ud) {
   beforeCall();
@@ -354,7 +243,7 @@ IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
   // Wait for the condition, sleeping from one motion event to the next.
   std::optional<Clock::Duration> deadline;
   if (bits & sta::TIMO) {
-    const Clock::Duration limit = TimeoutDuration(board ? boardTmo_ : d->now.tmo);
+    const Clock::Duration limit = TimeoutDuration(board ? boardTmo() : d->now.tmo);
     if (limit != Clock::Duration::max()) deadline = clock_.now() + limit;
   }
   for (;;) {

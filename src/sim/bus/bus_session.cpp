@@ -11,7 +11,6 @@ using kerrow::link::IbStatus;
 
 namespace {
 
-constexpr std::int16_t IbcTMO = 3;
 constexpr std::int16_t kLastBoardIndex = 15;
 
 // The settings of the controller's entry "kerrow": address 7, the library's
@@ -66,7 +65,21 @@ std::int16_t BusSession::freeDescriptor() const {
 
 Reply BusSession::execute(const Request& r) {
   SharedBoard::Call c(shared_);
-  return call(c, r);
+  // A board descriptor's own settings (its time-out first of all) are this
+  // client's, as each process has its own on a real board: they stand on
+  // the board for the length of the call.
+  std::int16_t ud = 0;
+  bool isBoard = false;
+  const bool onBoard =
+      r.call != Call::Dev && r.call != Call::Find && translate(r.args[0], ud, &isBoard) && isBoard;
+  if (!onBoard) return call(c, r);
+  SimulatedBoard::OwnSettings& own = boardSettings_[r.args[0]];
+  c.board().swapBoardSettings(own);
+  Reply reply = call(c, r);
+  c.board().swapBoardSettings(own);
+  // Online again, its settings start afresh; offline, the descriptor is gone.
+  if (r.call == Call::Onl) boardSettings_.erase(r.args[0]);
+  return reply;
 }
 
 Reply BusSession::open(SharedBoard::Call& c, const Request& r) {
@@ -116,15 +129,8 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
   if (!translate(r.args[0], ud, &isBoard)) return Refused(err::EHDL);
 
   switch (r.call) {
-    case Call::Config: {
-      if (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO) {
-        // The board's time-out is this client's own, as a descriptor's is.
-        const IbStatus s = board.ibconfig(ud, IbcTMO, r.args[2]);
-        if (!hasError(s)) boardTmo_ = r.args[2];
-        return Answered(board, s);
-      }
+    case Call::Config:
       return Answered(board, board.ibconfig(ud, r.args[1], r.args[2]));
-    }
     case Call::Ln: {
       std::int16_t listener = 0;
       const IbStatus s = board.ibln(ud, r.args[1], r.args[2], listener);
@@ -170,7 +176,6 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
       return reply;
     }
     case Call::Wait: {
-      if (ud == SimulatedBoard::kBoard) board.ibconfig(ud, IbcTMO, boardTmo_);
       c.releaseBusWhileWaiting();
       const IbStatus s = board.ibwait(ud, r.args[1]);
       c.holdBus();
@@ -178,10 +183,7 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
     }
     case Call::Ask: {
       std::int32_t value = 0;
-      const IbStatus s = (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO)
-                             ? board.ibwait(ud, 0)
-                             : board.ibask(ud, r.args[1], value);
-      if (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO) value = boardTmo_;
+      const IbStatus s = board.ibask(ud, r.args[1], value);
       Reply reply = Answered(board, s);
       reply.value = value;
       return reply;

@@ -107,6 +107,11 @@ class Client:
         self.lib.ibconfig(ud, option, value)
         return self.results()
 
+    def ask(self, ud, option):
+        value = ctypes.c_int(-1)
+        self.lib.ibask(ud, option, ctypes.byref(value))
+        return self.results(value=value.value)
+
     def onl(self, ud, value):
         self.lib.ibonl(ud, value)
         return self.results()
@@ -121,7 +126,7 @@ def serve(lib_path):
             answer = {"pid": os.getpid()}
         elif call == "wrt":
             answer = client.wrt(int(words[1]), unescape(words[2]))
-        elif call in ("dev", "rd", "wait", "ln", "onl", "cfg"):
+        elif call in ("dev", "rd", "wait", "ln", "onl", "cfg", "ask"):
             answer = getattr(client, call)(*(int(w, 0) for w in words[1:]))
         elif call == "rsp":
             answer = client.rsp(int(words[1]))
