@@ -15,6 +15,9 @@ namespace {
 constexpr std::int16_t ALL_SAD = -1;
 constexpr std::int16_t kLastBoardIndex = 15;
 constexpr std::size_t kAutopollQueueLimit = 1024;
+// How long a wait on a shared board with nothing due sleeps before it looks
+// again (the end of another program's call wakes it sooner).
+constexpr auto kIdleLook = std::chrono::seconds(1);
 
 bool validPad(std::int16_t pad) { return pad >= 0 && pad <= 30; }
 bool validSad(std::int16_t sad) { return sad == 0 || (sad >= 0x60 && sad <= 0x7E); }
@@ -226,6 +229,13 @@ IbStatus SimulatedBoard::ibrsp(std::int16_t ud, std::uint8_t& response) {
 }
 
 IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
+  bool unfinished = false;
+  return waitPart(ud, mask, Clock::Duration::zero(), std::nullopt, unfinished);
+}
+
+IbStatus SimulatedBoard::waitPart(std::int16_t ud, std::int16_t mask, Clock::Duration waited,
+                                  std::optional<Clock::Duration> part, bool& unfinished) {
+  unfinished = false;
   beforeCall();
   const auto bits = static_cast<IbStatus>(mask);
   const bool board = ud == kBoard;
@@ -241,22 +251,36 @@ IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
   if (bits == 0 || (s & wanted)) return s;
 
   // Wait for the condition, sleeping from one motion event to the next.
+  const Clock::Duration start = clock_.now();
   std::optional<Clock::Duration> deadline;
   if (bits & sta::TIMO) {
     const Clock::Duration limit = TimeoutDuration(board ? boardTmo() : d->now.tmo);
-    if (limit != Clock::Duration::max()) deadline = clock_.now() + limit;
+    if (limit != Clock::Duration::max()) deadline = start + limit - waited;
   }
+  const std::optional<Clock::Duration> partEnd =
+      part ? std::optional<Clock::Duration>(start + *part) : std::nullopt;
   for (;;) {
     const Clock::Duration now = clock_.now();
     if (deadline && now >= *deadline) return static_cast<IbStatus>(s | sta::TIMO);
+    if (partEnd && now >= *partEnd) {
+      unfinished = true;
+      return s;
+    }
     std::optional<Clock::Duration> wake = controller_.nextEventTime();
     // Working out the next event settles the motions at a later reading of
     // the clock than `now`: one of them may have ended in between.
     s = current();
     if (s & wanted) return s;
     if (deadline) wake = wake ? std::min(*wake, *deadline) : *deadline;
-    // Nothing can change any more: a real driver would block for good.
-    if (!wake) return fail(err::EABO);
+    if (!wake) {
+      // Nothing on this board can change any more: a real driver would
+      // block for good. Where other programs share the board, what they do
+      // may still bring the condition; the shared clock ends the sleep at
+      // the end of each of their calls.
+      if (!shared_) return fail(err::EABO);
+      wake = now + kIdleLook;
+    }
+    if (partEnd) wake = std::min(*wake, *partEnd);
     clock_.sleepFor(*wake - now);
     beforeCall();
     s = current();

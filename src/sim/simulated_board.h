@@ -89,10 +89,21 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
 
   // The settings a board descriptor holds of its own (board_options.h: its
   // time-out, EOT, end-of-string...). A bus that several programs share
-  // keeps one set for each of their board descriptors and swaps it in for
-  // the length of each of their calls.
+  // keeps one set for each of their board descriptors, puts it on the
+  // board for each of their calls and takes it back after.
   using OwnSettings = std::map<std::int16_t, std::int32_t>;
-  void swapBoardSettings(OwnSettings& other) { boardOwn_.swap(other); }
+  const OwnSettings& boardSettings() const { return boardOwn_; }
+  void setBoardSettings(const OwnSettings& settings) { boardOwn_ = settings; }
+  // A part of a wait that a program makes in parts, so that it can give up
+  // between them (as a signal to it ends its wait): `waited` is how long
+  // the wait has lasted already, `part` how long this part may last (none:
+  // to the end, as ibwait). `unfinished` tells a part that ended with the
+  // condition yet to come and the time-out not reached.
+  kerrow::link::IbStatus waitPart(std::int16_t ud, std::int16_t mask, Clock::Duration waited,
+                                  std::optional<Clock::Duration> part, bool& unfinished);
+  // Other programs share this board: a wait with nothing left to happen on
+  // it may still end by what they do, so it waits on.
+  void setShared(bool shared) { shared_ = shared; }
 
   // The setting `option` of a descriptor (linux-gpib's ibask).
   kerrow::link::IbStatus ibask(std::int16_t ud, std::int16_t option, std::int32_t& value);
@@ -168,6 +179,7 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   bool autopoll_ = false;
   OwnSettings boardOwn_;   // the board descriptor's own settings
   OwnSettings boardWide_;  // the board's other settings
+  bool shared_ = false;
   std::deque<std::uint8_t> autopollQueue_;
   bool lastWriteEoi_ = false;
   bool answering_ = true;

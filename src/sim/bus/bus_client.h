@@ -14,4 +14,9 @@ namespace kerrow::sim::bus {
 // bus or it went away during the call (the next call connects afresh).
 bool Exchange(const Request& request, Reply& reply, std::string& error);
 
+// How many times a signal has interrupted this thread's wait for a reply
+// of the bus (the exchange went on: its reply still came). A call that a
+// signal ends, as a wait on a real board, looks at it between its parts.
+unsigned long long Interruptions();
+
 }  // namespace kerrow::sim::bus

@@ -152,6 +152,8 @@ bool Roundtrip(int fd, const Request& request, Reply& reply) {
 
 }  // namespace
 
+unsigned long long Interruptions() { return ReceiveInterruptions(); }
+
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);

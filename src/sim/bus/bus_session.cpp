@@ -1,5 +1,7 @@
 #include "sim/bus/bus_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace kerrow::sim::bus {
@@ -74,9 +76,11 @@ Reply BusSession::execute(const Request& r) {
       r.call != Call::Dev && r.call != Call::Find && translate(r.args[0], ud, &isBoard) && isBoard;
   if (!onBoard) return call(c, r);
   SimulatedBoard::OwnSettings& own = boardSettings_[r.args[0]];
-  c.board().swapBoardSettings(own);
+  c.board().setBoardSettings(own);
   Reply reply = call(c, r);
-  c.board().swapBoardSettings(own);
+  // A wait changes no setting, and other clients' calls come while it lets
+  // go of the bus: what stands on the board after it is not this client's.
+  if (r.call != Call::Wait) own = c.board().boardSettings();
   // Online again, its settings start afresh; offline, the descriptor is gone.
   if (r.call == Call::Onl) boardSettings_.erase(r.args[0]);
   return reply;
@@ -176,10 +180,20 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
       return reply;
     }
     case Call::Wait: {
+      // A program waits in parts (args[2] ms at most; 0: all of it at once),
+      // `count` ms of it gone already; value 1 answers a part that ended
+      // with the condition yet to come.
       c.releaseBusWhileWaiting();
-      const IbStatus s = board.ibwait(ud, r.args[1]);
+      bool unfinished = false;
+      const IbStatus s =
+          r.args[2] > 0
+              ? board.waitPart(ud, r.args[1], std::chrono::milliseconds(std::max(0, r.count)),
+                               std::chrono::milliseconds(r.args[2]), unfinished)
+              : board.ibwait(ud, r.args[1]);
       c.holdBus();
-      return Answered(board, s);
+      Reply reply = Answered(board, s);
+      reply.value = unfinished ? 1 : 0;
+      return reply;
     }
     case Call::Ask: {
       std::int32_t value = 0;

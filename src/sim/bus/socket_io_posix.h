@@ -13,6 +13,8 @@ bool SendAll(int fd, const std::vector<std::uint8_t>& bytes);
 // One frame's body; false at the end of the stream, on an error or on a
 // frame longer than the bus allows.
 bool ReceiveFrame(int fd, std::vector<std::uint8_t>& body);
+// How many times a signal interrupted ReceiveFrame on this thread.
+unsigned long long ReceiveInterruptions();
 // The process at the other end runs as this process's user.
 bool PeerIsSameUser(int fd);
 

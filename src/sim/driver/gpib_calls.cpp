@@ -1,5 +1,8 @@
 #include "sim/driver/gpib_calls.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -47,6 +50,9 @@ Result Ask(Call call, std::initializer_list<int> args) {
   bus::Reply ignored;
   return Ask(call, args, ignored);
 }
+
+// The longest part of a wait on the bus: how late a signal may end it.
+constexpr int kWaitPartMs = 100;
 
 // The simulated board's own primary address, which no device may have.
 constexpr int kBoardPad = 0;
@@ -157,7 +163,21 @@ Result Poll(int ud, char* spr) {
 Result Wait(int ud, int mask) {
   if (!Fits16(ud)) return Fail(EHDL);
   if (!Bits16(mask)) return Fail(EARG);
-  return Ask(Call::Wait, {ud, mask});
+  // In parts, so that a signal to the program ends its wait as it ends one
+  // on a real board (a handler installed without SA_RESTART; with it, the
+  // wait goes on): ERR with EDVR and the errno, EINTR, in ibcnt.
+  using Steady = std::chrono::steady_clock;
+  const auto start = Steady::now();
+  const unsigned long long interruptions = bus::Interruptions();
+  for (;;) {
+    const long long waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    bus::Reply reply;
+    const Result r = Ask(Call::Wait, {ud, mask, kWaitPartMs}, reply, false, {},
+                         static_cast<std::int32_t>(std::min<long long>(waited, INT32_MAX)));
+    if ((r.sta & ERR) || reply.value == 0) return r;
+    if (bus::Interruptions() != interruptions) return Result{ERR, EDVR, EINTR};
+  }
 }
 
 Result Offline(int ud, int onl) {

@@ -21,6 +21,7 @@ by step:
 import ctypes
 import json
 import os
+import signal
 import sys
 
 ERR = 0x8000
@@ -119,6 +120,12 @@ class Client:
 
 def serve(lib_path):
     client = Client(load(lib_path))
+    # A program's signal handlers: SIGUSR1's interrupts the call it comes
+    # in (installed without SA_RESTART, as Python installs them), SIGUSR2's
+    # lets it go on (SA_RESTART).
+    signal.signal(signal.SIGUSR1, lambda *_: None)
+    signal.signal(signal.SIGUSR2, lambda *_: None)
+    signal.siginterrupt(signal.SIGUSR2, False)
     for line in sys.stdin:
         words = line.rstrip("\n").split(" ", 2 if line.startswith("wrt ") else -1)
         call = words[0]
