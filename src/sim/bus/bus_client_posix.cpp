@@ -160,6 +160,8 @@ int Connect(std::string& error) {
 
 }  // namespace
 
+unsigned long long Interruptions() { return ReceiveInterruptions(); }
+
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);

@@ -148,6 +148,9 @@ HANDLE Connect(std::string& error) {
 
 }  // namespace
 
+// No signals on Windows: nothing interrupts a wait for the bus.
+unsigned long long Interruptions() { return 0; }
+
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);

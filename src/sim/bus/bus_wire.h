@@ -20,7 +20,7 @@ enum class Call : std::uint8_t {
   Wrt,            // ud; data -> value: 1 when EOI went with the last byte
   Rd,             // ud; count -> data
   Rsp,            // ud -> value: the status byte
-  Wait,           // ud, mask
+  Wait,           // ud, mask, part (ms; 0: whole); count: ms waited -> value: 1 unfinished
   Ask,            // ud, option -> value
   Clr,            // ud: device clear
   Find,           // data: the name -> value: the descriptor

@@ -12,7 +12,7 @@ namespace {
 thread_local std::unique_lock<std::mutex>* waitingCall = nullptr;
 }  // namespace
 
-SharedBoard::SharedBoard() = default;
+SharedBoard::SharedBoard() { board_.setShared(true); }
 
 SharedBoard::Call::Call(SharedBoard& shared) : shared_(shared), lock_(shared.lock_) {}
 

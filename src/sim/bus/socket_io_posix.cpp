@@ -13,6 +13,8 @@ namespace kerrow::sim::bus {
 
 namespace {
 
+thread_local unsigned long long interruptions = 0;
+
 bool ReceiveAll(int fd, std::uint8_t* into, std::size_t n) {
   std::size_t got = 0;
   while (got < n) {
@@ -20,6 +22,7 @@ bool ReceiveAll(int fd, std::uint8_t* into, std::size_t n) {
     if (r > 0) {
       got += static_cast<std::size_t>(r);
     } else if (r < 0 && errno == EINTR) {
+      ++interruptions;
       continue;
     } else {
       return false;
@@ -29,6 +32,9 @@ bool ReceiveAll(int fd, std::uint8_t* into, std::size_t n) {
 }
 
 }  // namespace
+
+unsigned long long ReceiveInterruptions() { return interruptions; }
+void NoteInterruption() { ++interruptions; }
 
 bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
   std::size_t sent = 0;

@@ -1,12 +1,40 @@
 #include "sim/bus/socket_link_posix.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "sim/bus/socket_io_posix.h"
+
 namespace kerrow::sim::bus {
+
+namespace {
+
+// A signal has cut a wait for the bus short. A blocking call of linux-gpib's
+// (an ioctl) is restarted when the signal's handler asked for SA_RESTART
+// and fails with EINTR otherwise; poll, which the bounded exchange waits
+// in, fails whatever the handler asked. Which signal came is not known
+// here, so it counts as interrupting unless every handler the program has
+// restarts calls: right for a program of either kind, and an interruption
+// in a program that mixes them.
+void NoteUnlessEveryHandlerRestarts() {
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction a {};
+    if (::sigaction(s, nullptr, &a) != 0) continue;
+    const bool caught = (a.sa_flags & SA_SIGINFO) != 0
+                            ? a.sa_sigaction != nullptr
+                            : a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN;
+    if (caught && (a.sa_flags & SA_RESTART) == 0) {
+      NoteInterruption();
+      return;
+    }
+  }
+}
+
+}  // namespace
 
 SocketLink::~SocketLink() {
   if (fd_ >= 0) ::close(fd_);
@@ -25,6 +53,9 @@ bool SocketLink::ready(short events, Deadline deadline) const {
     // A hang-up or an error is for the transfer itself to report.
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return true;
+    // The exchange goes on; a wait in parts looks at the count between
+    // its parts and ends where linux-gpib's would.
+    if (n < 0) NoteUnlessEveryHandlerRestarts();
   }
 }
 
@@ -56,7 +87,10 @@ BusLink::Io SocketLink::receive(std::uint8_t* into, std::size_t n, Deadline dead
       return Io::Done;
     }
     if (r == 0) return Io::Broken;  // the bus has gone
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      NoteUnlessEveryHandlerRestarts();
+      continue;
+    }
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Io::Broken;
     if (!ready(POLLIN, deadline)) return Io::TimedOut;
   }
