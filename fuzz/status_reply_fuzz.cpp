@@ -4,8 +4,10 @@
 // The words must receive exactly the bytes that arrived, low byte first,
 // never more than were asked for nor more than the buffer holds (guard words
 // on both sides stay as they were), bytes that did not arrive must keep what
-// the words held, and the status query must read as one of the seven
-// states, the one the bits call for, or as not received.
+// the words held, a read that ended short at a line feed (a byte of the
+// binary reply) must be read on exactly as far as the reply goes, and the
+// status query must read as one of the seven states, the one the bits call
+// for, or as not received.
 //
 // Input: byte 0 the byte count asked for (0..10; 0xF0 and above: a 32-bit
 // count from the next four bytes), byte 1 how the reply comes (bit 0: EOI
@@ -36,35 +38,64 @@ struct Message {
   bool eoi;
 };
 
-// What the double delivers of the queued messages to one read of `count`
-// bytes: the bytes stored and whether the read ended (else it timed out).
+// What the double delivers of the queued messages to the panel's reads of
+// `count` bytes: the bytes stored, whether the first read ended (else it
+// timed out), and the count of each read.
 struct Delivery {
   std::vector<std::uint8_t> stored;
   bool ended = false;
+  std::vector<std::size_t> reads;
 };
 
-Delivery Deliver(const std::vector<Message>& messages, std::size_t count) {
-  Delivery d;
+// The queue as the double holds it: bytes (with the end signal on the last
+// of a message queued with EOI) and the empty messages with EOI, which end a
+// read with nothing stored.
+struct Queued {
+  int byte;  // -1: an empty message with EOI
+  bool eoi;
+};
+
+std::vector<Queued> Flatten(const std::vector<Message>& messages) {
+  std::vector<Queued> queue;
   for (const Message& m : messages) {
-    if (d.stored.size() >= count) break;
-    if (m.bytes.empty()) {
-      if (m.eoi) {
-        d.ended = true;
-        return d;
-      }
-      continue;
-    }
-    for (std::size_t i = 0; i < m.bytes.size() && d.stored.size() < count; ++i) {
-      const auto b = static_cast<std::uint8_t>(m.bytes[i]);
-      d.stored.push_back(b);
-      // The panel opens the controller with reads ending at a line feed.
-      if (b == 0x0A || (m.eoi && i + 1 == m.bytes.size())) {
-        d.ended = true;
-        return d;
-      }
+    if (m.bytes.empty() && m.eoi) queue.push_back({-1, true});
+    for (std::size_t i = 0; i < m.bytes.size(); ++i) {
+      queue.push_back({static_cast<std::uint8_t>(m.bytes[i]), m.eoi && i + 1 == m.bytes.size()});
     }
   }
-  if (d.stored.size() == count) d.ended = true;
+  return queue;
+}
+
+// One read of `count` bytes from queue[at...]; true when it ended.
+bool ReadOnce(const std::vector<Queued>& queue, std::size_t& at, std::size_t count,
+              std::vector<std::uint8_t>& stored) {
+  std::size_t n = 0;
+  while (n < count && at < queue.size()) {
+    const Queued q = queue[at++];
+    if (q.byte < 0) return true;
+    stored.push_back(static_cast<std::uint8_t>(q.byte));
+    ++n;
+    // The panel opens the controller with reads ending at a line feed.
+    if (q.byte == 0x0A || q.eoi) return true;
+  }
+  return n == count;
+}
+
+Delivery Deliver(const std::vector<Message>& messages, std::size_t count) {
+  const std::vector<Queued> queue = Flatten(messages);
+  Delivery d;
+  std::size_t at = 0;
+  d.reads.push_back(count);
+  d.ended = ReadOnce(queue, at, count, d.stored);
+  if (!d.ended) return d;
+  // A read that ended short at a line feed, a byte of the binary reply, is
+  // read on until the bytes are in, a read ends otherwise, or one fails.
+  while (!d.stored.empty() && d.stored.size() < count && d.stored.back() == 0x0A) {
+    const std::size_t before = d.stored.size();
+    d.reads.push_back(count - before);
+    const bool ended = ReadOnce(queue, at, count - before, d.stored);
+    if (!ended || d.stored.size() == before) break;
+  }
   return d;
 }
 
@@ -121,7 +152,9 @@ void CheckWordsRead(std::int32_t iCount, const std::vector<Message>& messages) {
   const std::size_t asked = std::min<std::size_t>(static_cast<std::size_t>(iCount), 6);
   const Delivery d = Deliver(messages, asked);
   Require(d.stored.size() <= asked, "never more bytes than asked for and than the words hold");
-  Require(ok == d.ended, "the read succeeds exactly when it ended");
+  Require(ok == d.ended, "the read succeeds exactly when its first read ended");
+  Require(driver.callCount("ibrd") == static_cast<int>(d.reads.size()),
+          "read on exactly while a read ended short at a line feed");
 
   std::uint8_t expected[6];
   for (int k = 0; k < 3; ++k) {
@@ -149,11 +182,13 @@ void CheckStatusReading(const std::vector<Message>& messages) {
 
   protocol::AxisLink link(connection);
   const protocol::StatusReading reading = link.QueryStatus("X1");
-  const auto calls = driver.calls();
-  Require(calls.size() == 2 && calls[0] == "ibwrt(32,\"%X1\\r\\n\")" && calls[1] == "ibrd(32,4)",
-          "the status query, then one read of 4 bytes");
-
   const Delivery d = Deliver(messages, 4);
+  std::vector<std::string> expected{"ibwrt(32,\"%X1\\r\\n\")"};
+  for (const std::size_t count : d.reads)
+    expected.push_back("ibrd(32," + std::to_string(count) + ")");
+  Require(driver.calls() == expected,
+          "the status query, then a read of 4 bytes, read on past line feeds");
+
   if (!d.ended) {
     Require(reading == protocol::StatusReading::NotReceived,
             "a read that times out reads as not received");

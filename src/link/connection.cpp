@@ -153,6 +153,7 @@ bool Connection::ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, st
   }
 
   const IbStatus read = driver_.ibrd(hDevice_, bytes.data(), static_cast<std::int32_t>(byteCount));
+  if (!hasError(read)) ReadOnPastLineFeeds(bytes.data(), byteCount);
 
   // What arrived lands in the words even when the read then failed, as it
   // would in memory the driver wrote into; the caller looks at the words
@@ -162,6 +163,32 @@ bool Connection::ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, st
         static_cast<std::uint16_t>(bytes[2 * k] | (static_cast<unsigned>(bytes[2 * k + 1]) << 8)));
   }
   return !hasError(read);
+}
+
+void Connection::ReadOnPastLineFeeds(std::uint8_t* bytes, std::size_t byteCount) {
+  // The device's reads end at a line feed, which in a binary reply is just a
+  // byte of the word (0x0A: bits 1 and 3). A read that stopped short right
+  // after one has not seen the reply's end, and what it left would be taken
+  // for the next reply: read on into the rest, until every byte is in, a
+  // read ends on another byte (the reply's END), or a read fails (the
+  // controller sent no more; what came stays). Each read stores at least one
+  // byte or ends this, so there are at most byteCount - 1 more reads.
+  std::size_t got = StoredCount(byteCount);
+  while (got > 0 && got < byteCount && bytes[got - 1] == '\n') {
+    const std::size_t rest = byteCount - got;
+    const IbStatus more = driver_.ibrd(hDevice_, bytes + got, static_cast<std::int32_t>(rest));
+    const std::size_t stored = StoredCount(rest);
+    if (stored == 0) return;
+    got += stored;
+    if (hasError(more)) return;
+  }
+}
+
+std::size_t Connection::StoredCount(std::size_t asked) const {
+  // A driver's count is trusted no further than the read could store.
+  const std::int32_t count = driver_.ibcnt();
+  if (count <= 0) return 0;
+  return std::min(static_cast<std::size_t>(count), asked);
 }
 
 IbStatus Connection::Poll(std::int16_t& iStatus) {

@@ -76,7 +76,10 @@ class Connection {
   // Reads iCount bytes into iWords, byte 2k the low byte and 2k+1 the high
   // byte of word k. Never stores more than iCount bytes nor more than the
   // words can hold; bytes that do not arrive keep what they held. A
-  // negative iCount reads nothing and fails.
+  // negative iCount reads nothing and fails. A read that ends short at a
+  // line feed (a byte 0x0A of the binary reply) is read on, so that the
+  // whole reply is taken (see ReadOnPastLineFeeds); the result is that of
+  // the first read.
   bool ReceiveWords(std::int16_t* iWords, std::size_t wordCapacity, std::int32_t iCount);
   template <std::size_t N>
   bool ReceiveWords(std::int16_t (&iWords)[N], std::int32_t iCount) {
@@ -99,6 +102,11 @@ class Connection {
   IbStatus Poll(std::int16_t& iStatus);
   // Reads and drops what is left of a reply that has not ended yet.
   void DropRestOfReply();
+  // Reads on into bytes[0..byteCount) after a read that ended at a line
+  // feed before byteCount bytes were in.
+  void ReadOnPastLineFeeds(std::uint8_t* bytes, std::size_t byteCount);
+  // The bytes the last read stored, of the `asked` it was given.
+  std::size_t StoredCount(std::size_t asked) const;
 
   GpibDriver& driver_;
   Sleeper& sleeper_;

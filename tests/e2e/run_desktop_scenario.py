@@ -423,14 +423,33 @@ def second_window(session, panel):
     end_second_panel(third_panel, third)
 
 
-def second_panel_refused(ending):
+def remove_lock_files(session):
+    """Removes the files of the controller locks the first panel holds, as
+    a clean-up of /run/lock or the user who made them (which the sticky
+    folder allows) may while it runs; the files as lslocks shows them."""
+    listed = subprocess.run(["lslocks", "--noheadings", "--raw", "--output", "PID,PATH"],
+                            capture_output=True, text=True, check=True).stdout
+    removed = []
+    for line in listed.splitlines():
+        pid, _, path = line.partition(" ")
+        if int(pid) == session.program.pid and ".board0.pad7.lock" in path:
+            os.unlink(path)
+            removed.append(path)
+    e2e.trace(f"removed {removed}")
+    expect(len(removed) == 1, f"the first panel's lock file of address 7: {removed}")
+
+
+def second_panel_refused(ending, remove_file=False):
     """Two panels on one shared simulated bus: the second finds the
-    controller at board 0, address 7 held by the first and says so, sends
-    it nothing while the first drives it, and opens it once the first has
-    let go (closed, or killed with SIGKILL) and the address is chosen
-    again (another entry and back, or the same picked again)."""
+    controller at board 0, address 7 held by the first and says so (also
+    once the first's lock file was removed), sends it nothing while the
+    first drives it, and opens it once the first has let go (closed, or
+    killed with SIGKILL) and the address is chosen again (another entry and
+    back, or the same picked again)."""
     def run(session, panel):
         first = program_window(session, e2e.WINDOW_TITLE)
+        if remove_file:
+            remove_lock_files(session)
         second, second_panel, window = start_second_panel(session)
         expect_a_title_bar_away(session, first, window)
         wait_until(f"the second panel showing {IN_USE}",
@@ -472,6 +491,7 @@ def second_panel_refused(ending):
 
 for _ending in ("closed", "killed"):
     base.SCENARIOS["second_panel_refused_" + _ending] = second_panel_refused(_ending)
+base.SCENARIOS["second_panel_refused_file_removed"] = second_panel_refused("closed", True)
 
 
 # ---- Wayland

@@ -159,7 +159,8 @@ struct StatusBytesCase {
   std::string bytes;
   bool eoi;
   R reading;
-  std::size_t left;  // bytes the status read leaves in the driver
+  std::size_t left;   // bytes the status read leaves in the driver
+  Lines readOn = {};  // the reads after the first, when it ended at a line feed
 };
 
 void PrintTo(const StatusBytesCase& c, std::ostream* os) { *os << c.name; }
@@ -171,7 +172,9 @@ TEST_P(StatusReply, InTheOrderReceived) {
   const StatusBytesCase& c = GetParam();
   if (!c.bytes.empty() || c.eoi) driver.queueReply(c.bytes, c.eoi);
   EXPECT_EQ(axis.QueryStatus("X1"), c.reading);
-  EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, kStatusRead}));
+  Lines calls{kStatusQueryX, kStatusRead};
+  calls.insert(calls.end(), c.readOn.begin(), c.readOn.end());
+  EXPECT_EQ(driver.calls(), calls);
   EXPECT_EQ(driver.pendingReplyBytes(), c.left);
 }
 
@@ -193,10 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatusBytesCase{"Bytes3And4ChangeNothing", bytes({0x00, 0x80, 0xFF, 0xFF}), true,
                         R::Stopped, 0},
         StatusBytesCase{"OneByteWithEoi", bytes({0x80}), true, R::AxisNotSelectable, 0},
-        StatusBytesCase{"LineFeedFirstEndsTheRead", bytes({0x0A, 0x80, 0x00, 0x00}), true,
-                        R::AxisNotSelectable, 3},
-        StatusBytesCase{"LineFeedSecondEndsTheRead", bytes({0x00, 0x0A, 0x80, 0x80}), true,
-                        R::AxisNotSelectable, 2},
+        // A byte 0x0A ends the device's read; the reply is read on.
+        StatusBytesCase{"LineFeedFirstIsReadOn", bytes({0x0A, 0x80, 0x00, 0x00}), true, R::CcwLimit,
+                        0, Lines{"ibrd(32,3)"}},
+        StatusBytesCase{"LineFeedSecondIsReadOn", bytes({0x00, 0x0A, 0x80, 0x80}), true,
+                        R::AxisNotSelectable, 0, Lines{"ibrd(32,2)"}},
+        StatusBytesCase{"LineFeedThenSilence", bytes({0x0A}), false, R::AxisNotSelectable, 0,
+                        Lines{"ibrd(32,3)"}},
         StatusBytesCase{"TenBytesLeaveSix", bytes({0x00, 0x80, 0, 0, 1, 2, 3, 4, 5, 6}), true,
                         R::Stopped, 6},
         StatusBytesCase{"EmptyMessageWithEoi", "", true, R::AxisNotSelectable, 0},

@@ -3,12 +3,16 @@
 // process ends, however it ends: a killed or crashed holder never leaves a
 // stale lock behind.
 //
-// Linux: flock on a file. Locks of the machine's scope are files in
-// /run/lock (or /tmp where that is no folder open to every user), readable
-// by everyone, so that another user's program can take the same lock; those
-// of the user's scope are files in a folder of the user's own
+// Linux: a name in the abstract socket name space (abstract_name.h), which
+// nothing but its own socket can take away, and beside it, for lslocks and
+// for older panels, flock on a file. Locks of the machine's scope are files
+// in /run/lock (or /tmp where that is no folder open to every user),
+// readable by everyone, so that another user's program can take the same
+// lock; those of the user's scope are files in a folder of the user's own
 // ($XDG_RUNTIME_DIR, else /tmp/kerrow-control-<uid>, mode 0700). Files are
-// opened without following a link and must be plain files.
+// opened without following a link and must be plain files; a lock whose
+// file cannot be had is held by its name alone. Other POSIX systems: the
+// file alone.
 //
 // Windows: a named mutex, in the Global\ name space for the machine (every
 // session, every user) with a security descriptor that lets every user wait
@@ -40,8 +44,10 @@ class ProcessLock {
   // Takes the lock `name` of `scope` without waiting. `name` is made of
   // letters, digits, ".", "-" and "_" and does not begin with "."; any
   // other name is never taken. The result is not held when another holder
-  // has the lock, and when it cannot be made at all (no usable folder, a
-  // file of that name that is no plain file or that this user cannot open).
+  // has the lock (on Linux its name, or the flock of its file), and when it
+  // cannot be made at all (no socket to be had; without the abstract names:
+  // no usable folder, a file of that name that is no plain file or that
+  // this user cannot open).
   static ProcessLock TryTake(LockScope scope, const std::string& name);
 
   bool IsHeld() const { return held_ != nullptr; }

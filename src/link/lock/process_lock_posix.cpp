@@ -1,10 +1,19 @@
-// The locks as flock on files. A holder that lets go removes its file while
-// it still holds it, so that the folder does not fill up with the names of
-// every bus and address ever used; one that was killed leaves its file,
-// unlocked, for the next holder to take over. A program that opened the file
-// just before it was removed finds, once it has the lock, that the name now
-// leads elsewhere (or nowhere), and starts again with whatever file the name
-// leads to then.
+// The locks on Linux: a name in the abstract socket name space (see
+// abstract_name.h), which is the exclusion, and beside it a file held with
+// flock, which shows the lock to lslocks and keeps off an older panel that
+// knows only the file. A file can be removed or replaced while its lock is
+// held (a clean-up of /run/lock, the user who made it), so the exclusion
+// never rests on it: a file that cannot be used (removed under the take, a
+// link or pipe planted there, no usable folder) leaves the lock held by its
+// name alone; only a file that another holds with flock keeps it out.
+// Elsewhere the file is the lock.
+//
+// A holder that lets go removes its file while it still holds it, so that
+// the folder does not fill up with the names of every bus and address ever
+// used; one that was killed leaves its file, unlocked, for the next holder
+// to take over. A program that opened the file just before it was removed
+// finds, once it has the lock, that the name now leads elsewhere (or
+// nowhere), and starts again with whatever file the name leads to then.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,11 +27,16 @@
 
 #include "link/lock/process_lock.h"
 
+#ifdef __linux__
+#include "link/lock/abstract_name.h"
+#endif
+
 namespace kerrow::link {
 
 struct ProcessLock::Held {
-  int fd = -1;
+  int fd = -1;  // the file, -1 when the lock is held without one
   std::string path;
+  int name = -1;  // the socket bound to the abstract name (Linux)
 };
 
 namespace {
@@ -89,38 +103,68 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
+// What became of the take of a lock's file.
+enum class FileTake {
+  Locked,         // the file is held: fd
+  HeldElsewhere,  // another holds it with flock
+  Unusable,       // no file could be had
+};
 
-ProcessLock ProcessLock::TryTake(LockScope scope, const std::string& name) {
-  ProcessLock lock;
+FileTake TakeFile(LockScope scope, const std::string& name, int& fd, std::string& path) {
   std::string folder;
-  if (!IsLockName(name) || !FolderOf(scope, folder)) return lock;
-  const std::string path = folder + "/" + name + ".lock";
+  if (!FolderOf(scope, folder)) return FileTake::Unusable;
+  path = folder + "/" + name + ".lock";
   // flock needs no write access: a file everyone can read serves everyone.
   const mode_t mode = scope == LockScope::Machine ? 0644 : 0600;
 
   for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-    const int fd = OpenLockFile(path, mode);
-    if (fd < 0) {
+    const int opened = OpenLockFile(path, mode);
+    if (opened < 0) {
       if (errno == EEXIST) continue;  // made by another between our two opens
-      return lock;
+      return FileTake::Unusable;
     }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      return lock;
+    struct stat st {};
+    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(opened);
+      return FileTake::Unusable;
+    }
+    if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(opened);
+      return held ? FileTake::HeldElsewhere : FileTake::Unusable;
     }
     struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
-      lock.held_ = std::make_unique<Held>();
-      lock.held_->fd = fd;
-      lock.held_->path = path;
-      return lock;
+    if (::lstat(path.c_str(), &named) == 0 && SameFile(st, named)) {
+      fd = opened;
+      return FileTake::Locked;
     }
     // Removed by its last holder after our open: that file is nobody's lock.
-    ::close(fd);
+    ::close(opened);
   }
+  return FileTake::Unusable;
+}
+
+}  // namespace
+
+ProcessLock ProcessLock::TryTake(LockScope scope, const std::string& name) {
+  ProcessLock lock;
+  if (!IsLockName(name)) return lock;
+  auto held = std::make_unique<Held>();
+#ifdef __linux__
+  held->name = BindAbstractName(AbstractLockName(scope, name));
+  if (held->name < 0) return lock;
+#endif
+  const FileTake file = TakeFile(scope, name, held->fd, held->path);
+#ifdef __linux__
+  if (file == FileTake::HeldElsewhere) {
+    ::close(held->name);
+    return lock;
+  }
+#else
+  if (file != FileTake::Locked) return lock;
+#endif
+  if (file != FileTake::Locked) held->path.clear();
+  lock.held_ = std::move(held);
   return lock;
 }
 
@@ -128,8 +172,12 @@ void ProcessLock::Release() {
   if (held_ == nullptr) return;
   // Removed while still held, so that nobody can have it meanwhile. In a
   // sticky folder another user's file stays; it serves the next holder.
-  ::unlink(held_->path.c_str());
-  ::close(held_->fd);
+  if (held_->fd >= 0) {
+    ::unlink(held_->path.c_str());
+    ::close(held_->fd);
+  }
+  // The name last: while the file goes, nobody can take the lock.
+  if (held_->name >= 0) ::close(held_->name);
   held_.reset();
 }
 

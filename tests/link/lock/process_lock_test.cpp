@@ -1,6 +1,7 @@
 // The operating system's locks, for real: one holder at a time within a
 // process and across processes; the lock of a killed holder is free at once;
-// a planted link or a file that is no plain file is never taken.
+// a held lock stays held when its file is removed or replaced; a planted
+// link or a file that is no plain file is never followed nor used.
 
 #include "link/lock/process_lock.h"
 
@@ -14,9 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "link/controller_lock.h"
+
+#ifdef __linux__
+#include "link/lock/abstract_name.h"
+#endif
 
 namespace kerrow::link {
 namespace {
@@ -70,6 +77,19 @@ TEST(ProcessLock, LettingGoRemovesTheFileAndAMovedLockKeepsHolding) {
   EXPECT_FALSE(Exists(path));
 }
 
+// A file planted at a machine lock's name is never used: on Linux the lock
+// is then held by its abstract name alone, and still keeps a second holder
+// out; elsewhere it is not taken.
+void ExpectHeldWithoutTheFile(const std::string& name, const std::string& what) {
+  ProcessLock lock = ProcessLock::TryTake(LockScope::Machine, name);
+#ifdef __linux__
+  EXPECT_TRUE(lock.IsHeld()) << what;
+  EXPECT_FALSE(ProcessLock::TryTake(LockScope::Machine, name).IsHeld()) << what;
+#else
+  EXPECT_FALSE(lock.IsHeld()) << what;
+#endif
+}
+
 TEST(ProcessLock, APlantedLinkIsNotFollowed) {
   const std::string name = UniqueName("link");
   const std::string path = "/run/lock/" + name + ".lock";
@@ -81,18 +101,21 @@ TEST(ProcessLock, APlantedLinkIsNotFollowed) {
 
   for (const std::string& target : {missing, existing}) {
     if (::symlink(target.c_str(), path.c_str()) != 0) GTEST_SKIP() << "cannot write /run/lock";
-    EXPECT_FALSE(ProcessLock::TryTake(LockScope::Machine, name).IsHeld()) << target;
+    ExpectHeldWithoutTheFile(name, target);
     ::unlink(path.c_str());
   }
   EXPECT_FALSE(Exists(missing)) << "the link's target was made";
+  struct stat st {};
+  ASSERT_EQ(::lstat(existing.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "the link's target was changed";
   ::unlink(existing.c_str());
 }
 
-TEST(ProcessLock, APlantedPipeNeitherBlocksNorIsTaken) {
+TEST(ProcessLock, APlantedPipeNeitherBlocksNorIsUsed) {
   const std::string name = UniqueName("fifo");
   const std::string path = "/run/lock/" + name + ".lock";
   if (::mkfifo(path.c_str(), 0666) != 0) GTEST_SKIP() << "cannot write /run/lock";
-  EXPECT_FALSE(ProcessLock::TryTake(LockScope::Machine, name).IsHeld());
+  ExpectHeldWithoutTheFile(name, "a pipe");
   ::unlink(path.c_str());
 }
 
@@ -144,6 +167,89 @@ TEST(ProcessLock, AKilledHoldersLockIsFreeAtOnce) {
     EXPECT_TRUE(taken.IsHeld()) << "the killed holder left its lock behind";
   }
 }
+
+// Where the file of a held lock of `scope` named `name` is (empty if none).
+std::string LockFile(LockScope scope, const std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::vector<std::string> folders =
+      scope == LockScope::Machine
+          ? std::vector<std::string>{"/run/lock", "/tmp"}
+          : std::vector<std::string>{runtime != nullptr ? runtime : "",
+                                     "/tmp/kerrow-control-" + std::to_string(::geteuid())};
+  for (const std::string& folder : folders) {
+    if (!folder.empty() && Exists(folder + "/" + name + ".lock")) {
+      return folder + "/" + name + ".lock";
+    }
+  }
+  return {};
+}
+
+#ifdef __linux__
+// A clean-up of /run/lock, or the user who made the file (which the sticky
+// folder allows), takes the file away while another process holds the lock;
+// someone may put a new file there. The holder keeps the lock all the same.
+TEST(ProcessLock, AHeldLockStaysHeldWhenItsFileIsRemovedOrReplaced) {
+  for (const LockScope scope : {LockScope::Machine, LockScope::Session}) {
+    const std::string name = UniqueName("removed");
+    const pid_t holder = StartHolder(scope, name);
+    ASSERT_GT(holder, 0) << "the child could not take the lock";
+    const std::string path = LockFile(scope, name);
+    ASSERT_FALSE(path.empty()) << "the holder's file";
+
+    ASSERT_EQ(::unlink(path.c_str()), 0) << path;
+    EXPECT_FALSE(ProcessLock::TryTake(scope, name).IsHeld()) << "taken once the file was removed";
+    EXPECT_FALSE(Exists(path)) << "a refused take leaves no file behind";
+
+    const int replaced = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(replaced, 0) << path;
+    ::close(replaced);
+    EXPECT_FALSE(ProcessLock::TryTake(scope, name).IsHeld()) << "taken once the file was replaced";
+
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ProcessLock taken = ProcessLock::TryTake(scope, name);
+    EXPECT_TRUE(taken.IsHeld()) << "the killed holder left its lock behind";
+    taken.Release();
+    EXPECT_FALSE(Exists(path)) << "letting go removes the new file too";
+  }
+}
+
+TEST(AbstractLockName, PlainNamesAsTheyAreLongOnesShortAndDistinct) {
+  EXPECT_EQ(AbstractLockName(LockScope::Machine, "kerrow-control.gpib.board0.pad7"),
+            "kerrow-control.gpib.board0.pad7");
+  EXPECT_EQ(AbstractLockName(LockScope::Session, "kerrow-control.window.x11-_0.0"),
+            "uid-" + std::to_string(::geteuid()) + "/kerrow-control.window.x11-_0.0");
+
+  const std::string longest(128, 'a');
+  const std::string other = std::string(127, 'a') + "b";
+  for (const LockScope scope : {LockScope::Machine, LockScope::Session}) {
+    const std::string a = AbstractLockName(scope, longest);
+    const std::string b = AbstractLockName(scope, other);
+    EXPECT_NE(a, b);
+    for (const std::string& n : {a, b}) {
+      EXPECT_LE(n.size(), 107u) << n;
+      EXPECT_NE(n.find('~'), std::string::npos) << n;
+      const int fd = BindAbstractName(n);
+      EXPECT_GE(fd, 0) << n;
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
+TEST(AbstractLockName, ABoundNameIsRefusedToASecondSocketAndFreedWithTheFirst) {
+  const std::string name = AbstractLockName(LockScope::Machine, UniqueName("bound"));
+  const int first = BindAbstractName(name);
+  ASSERT_GE(first, 0);
+  errno = 0;
+  EXPECT_EQ(BindAbstractName(name), -1);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(first);
+  const int again = BindAbstractName(name);
+  EXPECT_GE(again, 0);
+  if (again >= 0) ::close(again);
+  EXPECT_EQ(BindAbstractName(std::string(108, 'x')), -1) << "longer than a socket address";
+}
+#endif
 
 TEST(SystemControllerLock, KeepsASecondConnectionOffTheSameController) {
   const std::string bus = "sim:" + UniqueName("bus");

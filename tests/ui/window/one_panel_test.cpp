@@ -1,12 +1,14 @@
 // One panel per controller, on the real widgets and the operating system's
 // real lock: a panel that finds its controller held by another panel shows
-// so and sends it nothing; once the other lets go, choosing the address
-// again opens it.
+// so and sends it nothing, even when the other's lock file was removed;
+// once the other lets go, choosing the address again opens it.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -39,6 +41,7 @@ class OnePanelTest : public QObject {
   void letGoTheAddressChosenAgainOpens();
   void theAddressPickedAgainOpens();
   void twoPanelsOnOneBus();
+  void anotherProcessKeepsItWhenItsFileIsRemoved();
 };
 
 void OnePanelTest::heldControllerIsLeftAlone() {
@@ -159,6 +162,50 @@ void OnePanelTest::twoPanelsOnOneBus() {
   second.findChild<QComboBox*>("cmbBoardNumber")->setCurrentIndex(0);
   QVERIFY(second.hDevice() != 0);
   QCOMPARE(second.findChild<QLineEdit*>("txtStatus")->text(), QString::fromUtf8("停止"));
+}
+
+// Panel A, another process, has board 0 / address 7 open; its lock file is
+// removed (a clean-up of /run/lock, or the user who made it, which the
+// sticky folder allows). Panel B must still leave that controller alone.
+void OnePanelTest::anotherProcessKeepsItWhenItsFileIsRemoved() {
+#ifndef KERROW_LOCK_HOLDER
+  QSKIP("no lock holder program on this system");
+#else
+  const ControllerKey key{TestBus(), 0, 7};
+  QProcess otherPanel;
+  otherPanel.start(QStringLiteral(KERROW_LOCK_HOLDER),
+                   {"controller", QString::fromStdString(key.bus), "0", "7"});
+  QVERIFY(otherPanel.waitForReadyRead(10000));
+  QCOMPARE(otherPanel.readAll(), QByteArray("held\n"));
+  const QString name = QString::fromStdString(kerrow::link::ControllerLockName(key));
+  int removed = 0;
+  for (const QString folder : {"/run/lock/", "/tmp/"}) {
+    if (QFile::remove(folder + name + ".lock")) ++removed;
+  }
+  QCOMPARE(removed, 1);
+
+  Panel panel;
+  panel.driver.busName = key.bus;
+  panel.driver.addListener(0, 7);
+  panel.start();
+  QCOMPARE(panel.calls(), OpenCalls(0, -1));
+  QCOMPARE(panel.text("txtStatus"), QString::fromUtf8(kInUse));
+  QCOMPARE(int(panel.window->hDevice()), 0);
+
+  // Killed, the other panel lets go at once; the address chosen again opens.
+  otherPanel.kill();
+  QVERIFY(otherPanel.waitForFinished(10000));
+  QueueRefresh(panel.driver, kStopped, "3");
+  auto* address = panel.control<QComboBox>("cmbAddress");
+  address->setCurrentIndex(6);
+  panel.driver.clearCalls();
+  address->setCurrentIndex(7);
+  const QStringList opened = OpenCalls(0, 7) +
+                             QStringList{"ibln(0,7,0)", "ibwrt(33,\"X1\\r\\n\")"} +
+                             RefreshCalls(33, "X1");
+  QCOMPARE(panel.calls(), opened);
+  QCOMPARE(panel.text("txtStatus"), QString::fromUtf8("停止"));
+#endif
 }
 
 QTEST_MAIN(OnePanelTest)

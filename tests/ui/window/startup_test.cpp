@@ -61,6 +61,18 @@ void StartupTest::busAndDisplay_data() {
       << refused + OpenCalls(0, 7) + Probes(1, true) + select
       << QString::fromUtf8("ＣＷリミット検出") << QStringLiteral("-1500") << 32;
 
+  // Bits 1 and 3 (the CCW limit): the low byte is a line feed, at which the
+  // device's read ends; the rest of the reply is read on, not left for the
+  // position's read.
+  QTest::newRow("status word with a line feed in it")
+      << Setup([](RecordingDriver& d) {
+           ControllerAt7(d, std::string("\x0A\x80\x00\x00", 4), "-800");
+         })
+      << refused + OpenCalls(0, 7) + Probes(1, true) + QStringList{"ibwrt(32,\"X1\\r\\n\")"} +
+             QStringList{"ibwrt(32,\"%X1\\r\\n\")", "ibrd(32,4)", "ibrd(32,3)",
+                         "ibwrt(32,\"?X1\\r\\n\")", "ibrd(32,256)"}
+      << QString::fromUtf8("ＣＣＷリミット検出") << QStringLiteral("-800") << 32;
+
   QTest::newRow("controller answers the third probe") << Setup([](RecordingDriver& d) {
     d.addListener(0, 7, 2);
     QueueRefresh(d, kStopped, "250");
