@@ -18,7 +18,10 @@
 // child's peak resident set size. Medians are compared; the panel's target
 // is 1.05 times the reference on both.
 //
-//   kerrow_bench_startup [--repetitions N]
+//   kerrow_bench_startup [--repetitions N] [--panel PATH]
+//
+// --panel measures another build of kerrow-control-sim in place of this
+// build tree's (an earlier one, to see what a change bought).
 //
 // The platform is the one QT_QPA_PLATFORM names (offscreen when unset). It
 // fails (exit 1) when a child does not show its window or the two first
@@ -173,8 +176,13 @@ bool SameFirstFrame(const std::string& panel, const std::string& reference,
 
 int main(int argc, char** argv) {
   int repetitions = 9;
+  std::string panelPath = KERROW_BENCH_PANEL;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--repetitions") == 0) repetitions = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--repetitions") == 0) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--panel") == 0) {
+      panelPath = argv[++i];
+    }
   }
   const std::string probe = KERROW_BENCH_PROBE;
   struct Program {
@@ -183,7 +191,7 @@ int main(int argc, char** argv) {
     Figures figures;
   };
   // The panel and its reference first, then the second readings.
-  Program programs[] = {{"kerrow-control-sim", KERROW_BENCH_PANEL, {}},
+  Program programs[] = {{"kerrow-control-sim", panelPath, {}},
                         {"reference window", KERROW_BENCH_REFERENCE, {}},
                         {"Japanese text window", KERROW_BENCH_TEXT, {}},
                         {"empty Qt window", KERROW_BENCH_EMPTY, {}}};
