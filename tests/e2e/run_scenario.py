@@ -26,6 +26,7 @@ import traceback
 
 # No __pycache__ in the source tree.
 sys.dont_write_bytecode = True
+import bus_fault_scenarios  # noqa: E402
 import kerrow_e2e as e2e  # noqa: E402
 from kerrow_e2e import Failure, Interrupted, wait_until  # noqa: E402
 
@@ -1286,7 +1287,7 @@ def no_driver(session, panel):
     advice = next(text for text in labels if "GPIB バスを使えません" in text)
     expect("LD_LIBRARY_PATH=" in advice and "kerrow_sim_driver" in advice,
            f"the advice has no build-tree command: {advice!r}")
-    expect_equal("the message box's title", box.name, e2e.WINDOW_TITLE)
+    expect_equal("the message box's title", box.name, e2e.PROGRAM_TITLE)
     buttons = [a for a in panel.descendants(box) if a.getRole() == panel.pyatspi.ROLE_PUSH_BUTTON]
     expect_equal("the message box's buttons", [b.name for b in buttons], ["OK"])
     expect_equal("status with the box up", panel.status(), CONNECT_ERROR)
@@ -1299,6 +1300,12 @@ def no_driver(session, panel):
     window = program_window(session, e2e.WINDOW_TITLE)
     panel.click("btnClose")
     expect_program_ends(session, window)
+
+
+# ---- the held jog on a bus with faults switched on meanwhile (a controller
+# that stops answering, a stop that does not go out)
+
+bus_fault_scenarios.register(SCENARIOS, sys.modules[__name__])
 
 
 # ---- running one
@@ -1341,6 +1348,8 @@ def main():
         extra_env["LD_LIBRARY_PATH"] = os.path.abspath(args.driver_dir)
     elif args.scenario == "no_driver":
         extra_env["LD_LIBRARY_PATH"] = ""
+    if args.scenario == "no_driver":
+        e2e.use_real_driver_title()
     extra_env.update(variable.split("=", 1) for variable in args.env)
 
     began = time.monotonic()

@@ -32,9 +32,11 @@
 #include <cstdint>
 #include <string>
 
+#include "link/call_counting_driver.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
 #include "link/guardian_link.h"
+#include "link/open_failure.h"
 #include "link/sleeper.h"
 #include "link/wait_events.h"
 #include "protocol/refresh.h"
@@ -57,6 +59,10 @@ class KerrowControlTestAccess;
 // a step move or origin return is awaited.
 inline constexpr int kContinuousRefreshMs = 50;
 inline constexpr int kWaitRefreshMs = 200;
+
+// After the window's title on the simulated controller, so that nobody
+// takes it for a real stage.
+inline constexpr const char* kSimulatorMark = "（シミュレータ）";
 
 class KerrowControl : public QWidget, public link::WaitEvents {
   Q_OBJECT
@@ -122,6 +128,10 @@ class KerrowControl : public QWidget, public link::WaitEvents {
  signals:
   // The window has closed; the program is asked to end.
   void unloaded();
+  // An open was refused for a reason the driver could tell, the first time
+  // in this run: the window's message about it is on its way. Raised from
+  // the event loop, right before the message.
+  void refusalExplained(kerrow::link::OpenFailure failure, int board);
 
  protected:
   // The closing check, whichever way the window is asked to close. A jog
@@ -141,6 +151,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void cmbAddress_Click();
   // The board and address selections share one handler.
   void BoardOrAddressSelected();
+  // After a refused open: the message that says why, the first time the
+  // driver could tell.
+  void ExplainRefusal();
   void cmbAxis_Click();
   void optMoveStyle_Click(std::int16_t index);
   // The Stop operation. It also ends a jog held meanwhile (Stop worked
@@ -148,7 +161,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // nothing more. When not one write of the stop goes out and the
   // controller still reports the axis moving, the axis is not left
   // unwatched: the refresh goes on, a wait goes on, the status box says the
-  // stop was not sent (axisRunsOn_).
+  // stop was not sent, the selections stay frozen and the guardian armed
+  // (axisRunsOn_).
   void btnStop_Click();
   void btnClose_Click();
 
@@ -166,9 +180,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // The hold is over (stopped now, stopped before, or let go): no more
   // watching, the button drawn up, the selections free again.
   void EndHold();
-  // While a jog is held nothing may change the board, the address, the
-  // axis, the move style or the origin mode.
+  // While a jog is held, and while an axis whose stop did not go out is
+  // watched, nothing may change the board, the address, the axis, the move
+  // style or the origin mode.
   void FreezeSelections(bool frozen);
+  // Sets axisRunsOn_, the selections frozen while it is set.
+  void SetAxisRunsOn(bool runsOn);
 
   // ---- the guardian (kerrow_control_guardian.cpp)
   // An axis may move from now on (a jog held, a step move or origin return
@@ -183,13 +200,21 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void btnSetPosition_Click();
 
   // ---- adapters (kerrow_control_adapters.cpp)
-  // A tick of Timer1: the refresh.
+  // A tick of Timer1: the refresh, its calls one at a time, with the
+  // operator's input answered before the first, between any two and after
+  // the last.
   void Timer1_Timer();
+  // Runs what input and posted events are pending, no timer. True when
+  // nothing of that used the bus and the program goes on: a tick's refresh
+  // may make its next call.
+  bool AnswerPendingInput();
   // The designator of the axis selected in cmbAxis.
   std::string AxisName() const;
   // The status and position queries, their readings shown in txtStatus and
   // txtPosition. Returns the status reading.
   protocol::StatusReading Refresh();
+  // Shows a refresh's readings; returns the status reading.
+  protocol::StatusReading ShowRefresh(const protocol::RefreshReading& reading);
   // After a stop that did not go out: whether the controller still reports
   // the axis moving, and the refresh's end once it reports it at rest.
   void WatchAxisRunningOn(protocol::StatusReading reading);
@@ -205,6 +230,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // program's title. Returns when the operator has answered it.
   void ShowMessage(const QString& text);
 
+  // The driver the connection calls: its count of calls tells a tick's
+  // refresh whether the input it let run used the bus.
+  link::CallCountingDriver countedDriver_;
   link::Connection connection_;
   protocol::AxisLink axisLink_;
 
@@ -219,10 +247,17 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   WindowDestroyedWatch destroyedWatch_;
   // EndProgram has run.
   bool ending_ = false;
+  // The message on a refused open has been asked for (once per run).
+  bool refusalExplained_ = false;
   // Not one write of the last stop went out, and the controller has been
   // reporting the axis moving since. Cleared when the controller reports
-  // it at rest, when a stop goes out and when a new motion starts.
+  // it at rest, when a stop goes out and when a new motion starts. Set
+  // through SetAxisRunsOn.
   bool axisRunsOn_ = false;
+  // A tick's refresh is answering input: a tick delivered inside that
+  // (Windows' event loop hands out timer messages whatever the flags say)
+  // starts no refresh of its own. A wait nested there ticks as usual.
+  bool tickAnswering_ = false;
 
   // Which of this user's panels on the display this window is, for its place.
   WindowSlot windowSlot_;
