@@ -66,7 +66,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  window.setWindowTitle(U("Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ"));
+  window.setWindowTitle(U("Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ（シミュレータ）"));
+  window.setAccessibleName(window.windowTitle());
   window.setFixedSize(450, 343);
   window.move(316, 303);
   QFont font(QStringLiteral("IPAGothic"));
