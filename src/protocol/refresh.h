@@ -4,6 +4,7 @@
 // ("X1"); each tells what it found, and the window shows it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/connection.h"
@@ -15,7 +16,15 @@ namespace kerrow::protocol {
 struct RefreshReading {
   StatusReading status = StatusReading::NotSent;
   PositionReading position;
+  // False when the refresh was ended between two of its calls: what it read
+  // is not the axis's state of now, and nothing of it is shown.
+  bool whole = true;
 };
+
+// Asked between two driver calls of a refresh; false ends the refresh there,
+// with no further call. A query whose reply is then never read does no harm:
+// the controller throws an unread reply away with the next command line.
+using BetweenCalls = std::function<bool()>;
 
 // Writes of the stop command, at most, before a stop is given up as not
 // sent: each write gives up after the device's 1-s time-out, so a stop that
@@ -38,10 +47,15 @@ class AxisLink {
   bool SendStop();
   // Sends the preset command; nothing is read back.
   void SetPosition(const std::string& axis, std::int32_t lPosition);
-  // The status query, then the position query whatever the first found.
-  RefreshReading Refresh(const std::string& axis);
+  // The status query, then the position query whatever the first found;
+  // `goOn`, when given, is asked between every two calls.
+  RefreshReading Refresh(const std::string& axis, const BetweenCalls& goOn = {});
 
  private:
+  // The replies of the two queries, once their query has been written.
+  StatusReading ReadStatus();
+  PositionReading ReadPosition();
+
   link::Connection& connection_;
 };
 

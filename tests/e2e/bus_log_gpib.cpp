@@ -8,6 +8,18 @@
 // Lines read as the recording double's: `ibwrt(16,"X1L100R200F1000P9999999UG\r\n")`,
 // `ibonl(16,0)`, `ibrsp(16)`, `ibwait(0,0)`.
 //
+// Beside the log, in `<log>.clock`, each call again with the times it began
+// and returned, in milliseconds of CLOCK_MONOTONIC (the clock of Python's
+// time.monotonic()): `12345.678 12346.679 ibrd(16,4)`.
+//
+// The file `<log>.faults`, written by the scenario while the program runs,
+// switches faults of the bus on and off; each call reads it. Its words:
+//   mute     the controller has stopped answering: every read waits the
+//            device's 1-s time-out and fails (ERR TIMO, EABO) with nothing
+//            read, without reaching the simulator;
+//   nostop   not one write of the stop command goes out: each fails at once
+//            (ERR, ENOL), without reaching the simulator.
+//
 // KERROW_E2E_POSITION_REPLY puts a controller with a broken position reply
 // behind it: the simulator still answers each position query (its reply is
 // read and thrown away), but the program reads in its place
@@ -17,6 +29,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,11 +102,57 @@ int LogFile() {
   return fd;
 }
 
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The log's path with `suffix`, empty without a log.
+std::string BesideLog(const char* suffix) {
+  const char* path = std::getenv("KERROW_E2E_BUS_LOG");
+  if (path == nullptr || *path == '\0') return std::string();
+  return std::string(path) + suffix;
+}
+
+int ClockFile() {
+  static const int fd = [] {
+    const std::string path = BesideLog(".clock");
+    if (path.empty()) return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }();
+  return fd;
+}
+
+// When the call under way began.
+double callBegan = 0;
+
 void Log(const std::string& line) {
+  const double returned = NowMs();
   const int fd = LogFile();
   if (fd < 0) return;
   const std::string text = line + "\n";
   [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+  const int clock = ClockFile();
+  if (clock < 0) return;
+  char times[64];
+  std::snprintf(times, sizeof times, "%.3f %.3f ", callBegan, returned);
+  const std::string timed = times + text;
+  [[maybe_unused]] const ssize_t timedWritten = ::write(clock, timed.data(), timed.size());
+}
+
+// ---- faults switched on by the scenario
+
+// Whether the faults file holds `word` now.
+bool Fault(const char* word) {
+  const std::string path = BesideLog(".faults");
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[256] = {};
+  [[maybe_unused]] const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  return std::strstr(text, word) != nullptr;
 }
 
 std::string Bytes(const void* data, long count) {
@@ -123,6 +182,10 @@ std::string N(long value) { return std::to_string(value); }
 
 constexpr int kCmpl = 0x0100;
 constexpr int kEnd = 0x2000;
+constexpr int kErr = 0x8000;
+constexpr int kTimo = 0x4000;
+constexpr int kEnol = 2;
+constexpr int kEabo = 6;
 
 // What stands in for the position reply, empty when the switch is off.
 const std::string& Substitute() {
@@ -143,7 +206,16 @@ std::string pending;
 // The last call was one of ours: the accessors report it.
 bool faked = false;
 int fakedStatus = 0;
+int fakedError = 0;
 long fakedCount = 0;
+
+int Faked(int status, int error, long count) {
+  faked = true;
+  fakedStatus = status;
+  fakedError = error;
+  fakedCount = count;
+  return status;
+}
 
 }  // namespace
 
@@ -152,6 +224,7 @@ extern "C" {
 __attribute__((visibility("default"))) int ibdev(int board, int pad, int sad, int timo, int eot,
                                                  int eos) {
   faked = false;
+  callBegan = NowMs();
   const int handle = Simulator().ibdev(board, pad, sad, timo, eot, eos);
   Log("ibdev(" + N(board) + "," + N(pad) + ") = " + N(handle));
   return handle;
@@ -159,6 +232,7 @@ __attribute__((visibility("default"))) int ibdev(int board, int pad, int sad, in
 
 __attribute__((visibility("default"))) int ibconfig(int ud, int option, int value) {
   faked = false;
+  callBegan = NowMs();
   const int status = Simulator().ibconfig(ud, option, value);
   Log("ibconfig(" + N(ud) + "," + N(option) + "," + N(value) + ")");
   return status;
@@ -166,6 +240,7 @@ __attribute__((visibility("default"))) int ibconfig(int ud, int option, int valu
 
 __attribute__((visibility("default"))) int ibln(int ud, int pad, int sad, short* listener) {
   faked = false;
+  callBegan = NowMs();
   const int status = Simulator().ibln(ud, pad, sad, listener);
   Log("ibln(" + N(ud) + "," + N(pad) + "," + N(sad) + ")");
   return status;
@@ -173,6 +248,7 @@ __attribute__((visibility("default"))) int ibln(int ud, int pad, int sad, short*
 
 __attribute__((visibility("default"))) int ibonl(int ud, int value) {
   faked = false;
+  callBegan = NowMs();
   const int status = Simulator().ibonl(ud, value);
   Log("ibonl(" + N(ud) + "," + N(value) + ")");
   return status;
@@ -180,6 +256,12 @@ __attribute__((visibility("default"))) int ibonl(int ud, int value) {
 
 __attribute__((visibility("default"))) int ibwrt(int ud, const void* bytes, long count) {
   faked = false;
+  callBegan = NowMs();
+  if (count == 3 && std::memcmp(bytes, "E\r\n", 3) == 0 && Fault("nostop")) {
+    const int status = Faked(kErr, kEnol, 0);
+    Log("ibwrt(" + N(ud) + "," + Bytes(bytes, count) + ")");
+    return status;
+  }
   const int status = Simulator().ibwrt(ud, bytes, count);
   if (!Substitute().empty() && count > 0 && static_cast<const char*>(bytes)[0] == '?') {
     positionAsked = true;
@@ -190,6 +272,14 @@ __attribute__((visibility("default"))) int ibwrt(int ud, const void* bytes, long
 
 __attribute__((visibility("default"))) int ibrd(int ud, void* storage, long count) {
   faked = false;
+  callBegan = NowMs();
+  if (Fault("mute")) {
+    const timespec timeout{1, 0};
+    nanosleep(&timeout, nullptr);
+    const int status = Faked(kErr | kTimo | kCmpl, kEabo, 0);
+    Log("ibrd(" + N(ud) + "," + N(count) + ")");
+    return status;
+  }
   if (positionAsked) {
     // The simulator's own reply is taken off the bus, and ours stands in.
     positionAsked = false;
@@ -208,15 +298,14 @@ __attribute__((visibility("default"))) int ibrd(int ud, void* storage, long coun
   if (feed != std::string::npos && feed < n) n = feed + 1;
   std::memcpy(storage, pending.data(), n);
   pending.erase(0, n);
-  faked = true;
-  fakedCount = static_cast<long>(n);
-  fakedStatus = kCmpl | (pending.empty() ? kEnd : 0);
+  Faked(kCmpl | (pending.empty() ? kEnd : 0), 0, static_cast<long>(n));
   Log("ibrd(" + N(ud) + "," + N(count) + ")");
   return fakedStatus;
 }
 
 __attribute__((visibility("default"))) int ibrsp(int ud, char* response) {
   faked = false;
+  callBegan = NowMs();
   const int status = Simulator().ibrsp(ud, response);
   Log("ibrsp(" + N(ud) + ")");
   return status;
@@ -224,6 +313,7 @@ __attribute__((visibility("default"))) int ibrsp(int ud, char* response) {
 
 __attribute__((visibility("default"))) int ibwait(int ud, int mask) {
   faked = false;
+  callBegan = NowMs();
   const int status = Simulator().ibwait(ud, mask);
   Log("ibwait(" + N(ud) + "," + N(mask) + ")");
   return status;
@@ -233,7 +323,7 @@ __attribute__((visibility("default"))) int ThreadIbsta() {
   return faked ? fakedStatus : Simulator().ThreadIbsta();
 }
 __attribute__((visibility("default"))) int ThreadIberr() {
-  return faked ? 0 : Simulator().ThreadIberr();
+  return faked ? fakedError : Simulator().ThreadIberr();
 }
 __attribute__((visibility("default"))) int ThreadIbcnt() {
   return faked ? static_cast<int>(fakedCount) : Simulator().ThreadIbcnt();

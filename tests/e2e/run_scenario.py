@@ -26,6 +26,7 @@ import traceback
 
 # No __pycache__ in the source tree.
 sys.dont_write_bytecode = True
+import bus_fault_scenarios  # noqa: E402
 import kerrow_e2e as e2e  # noqa: E402
 from kerrow_e2e import Failure, Interrupted, wait_until  # noqa: E402
 
@@ -1299,6 +1300,12 @@ def no_driver(session, panel):
     window = program_window(session, e2e.WINDOW_TITLE)
     panel.click("btnClose")
     expect_program_ends(session, window)
+
+
+# ---- the held jog on a bus with faults switched on meanwhile (a controller
+# that stops answering, a stop that does not go out)
+
+bus_fault_scenarios.register(SCENARIOS, sys.modules[__name__])
 
 
 # ---- running one

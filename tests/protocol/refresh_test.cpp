@@ -154,6 +154,64 @@ TEST_F(Refresh, RunsNestedInTheEndOfMotionWaitWithNothingBetweenQueryAndReply) {
   EXPECT_EQ(Shown(reading.position), "250");
 }
 
+TEST_F(Refresh, AsksBetweenEveryTwoCallsAndEndsWhereItIsTold) {
+  open();
+  // Told to end at the nth question: n calls made, nothing more, and the
+  // reading is not whole.
+  const Lines all{kStatusQueryX, kStatusRead, kPositionQueryX, kPositionRead};
+  for (int endAt = 1; endAt <= 3; ++endAt) {
+    driver.clearCalls();
+    driver.queueReply(test::kInMotionReply);
+    driver.queueReply("250\r\n");
+    int asked = 0;
+    const RefreshReading reading = axis.Refresh("X1", [&] {
+      driver.note("asked");
+      return ++asked < endAt;
+    });
+    Lines expected;
+    for (int call = 0; call < endAt; ++call) {
+      expected.push_back(all[static_cast<std::size_t>(call)]);
+      expected.push_back("asked");
+    }
+    EXPECT_EQ(driver.calls(), expected) << endAt;
+    EXPECT_FALSE(reading.whole) << endAt;
+    // What was left unread goes with the next line (the controller drops it).
+    driver.clearCalls();
+    while (driver.pendingReplyBytes() > 0) {
+      std::string rest;
+      connection.ReceiveString(rest);
+    }
+  }
+
+  // Never told to end: the four calls with a question between each two.
+  driver.clearCalls();
+  driver.queueReply(test::kInMotionReply);
+  driver.queueReply("250\r\n");
+  const RefreshReading reading = axis.Refresh("X1", [&] {
+    driver.note("asked");
+    return true;
+  });
+  EXPECT_EQ(driver.calls(), (Lines{kStatusQueryX, "asked", kStatusRead, "asked", kPositionQueryX,
+                                   "asked", kPositionRead}));
+  EXPECT_TRUE(reading.whole);
+  EXPECT_EQ(reading.status, R::InMotion);
+  EXPECT_EQ(Shown(reading.position), "250");
+}
+
+TEST_F(Refresh, AStatusQueryNotSentIsFollowedByTheQuestionAndThePositionQuery) {
+  open();
+  driver.failNext("ibwrt", link::sta::ERR, link::err::ENOL);
+  driver.queueReply("250\r\n");
+  const RefreshReading reading = axis.Refresh("X1", [&] {
+    driver.note("asked");
+    return true;
+  });
+  EXPECT_EQ(driver.calls(),
+            (Lines{kStatusQueryX, "asked", kPositionQueryX, "asked", kPositionRead}));
+  EXPECT_EQ(reading.status, R::NotSent);
+  EXPECT_TRUE(reading.whole);
+}
+
 struct StatusBytesCase {
   const char* name;
   std::string bytes;

@@ -154,6 +154,7 @@ bool RecordingDriver::begin(const std::string& name, const std::string& line) {
 IbStatus RecordingDriver::finish(IbStatus status, int error, std::int32_t count) {
   iberr_ = error;
   ibcnt_ = count;
+  if ((status & sta::TIMO) != 0) nowMs_ += kTimeoutMs;
   const std::string line = currentLine_;
   if (onCall) onCall(line);
   return status;

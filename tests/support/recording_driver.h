@@ -110,6 +110,14 @@ class RecordingDriver : public link::GpibDriver {
   // Configuration value last set on a board with ibconfig, -1 when never set.
   int boardConfig(std::int16_t board, std::int16_t option) const;
 
+  // The bus's clock, in milliseconds from the double's making. It stands
+  // still but for the calls that end by their time-out (TIMO, injected or
+  // a read that ran dry), each of which moves it on by the device's 1 s,
+  // and what a test adds: a test of a delay reads it in onCall.
+  std::int64_t nowMs() const { return nowMs_; }
+  void advanceMs(std::int64_t milliseconds) { nowMs_ += milliseconds; }
+  static constexpr std::int64_t kTimeoutMs = 1000;
+
   // Runs after each call has been recorded and has taken effect, right
   // before the call returns: the test's way to act in the middle of a
   // sequence (press Stop during a wait, assert the request line, ...).
@@ -190,6 +198,7 @@ class RecordingDriver : public link::GpibDriver {
   bool pollReleasesSrq_ = false;
   int iberr_ = 0;
   std::int32_t ibcnt_ = 0;
+  std::int64_t nowMs_ = 0;
   // The injected failure chosen by begin() for the call under way.
   link::IbStatus injectedStatus_ = 0;
   int injectedError_ = 0;

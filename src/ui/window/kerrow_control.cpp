@@ -34,7 +34,8 @@ constexpr int kGuardianBeatMs = 100;
 
 KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, QWidget* parent)
     : QWidget(parent, kToolWindowFlags),
-      connection_(driver, sleeper),
+      countedDriver_(driver),
+      connection_(countedDriver_, sleeper),
       axisLink_(connection_),
       holdWatch_(*this, [this] { LoseHold(); }),
       destroyedWatch_(*this, [this] { EndProgram(0); }) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/call_counting_driver.h"
 #include "link/connection.h"
 #include "link/gpib_driver.h"
 #include "link/guardian_link.h"
@@ -148,7 +149,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // nothing more. When not one write of the stop goes out and the
   // controller still reports the axis moving, the axis is not left
   // unwatched: the refresh goes on, a wait goes on, the status box says the
-  // stop was not sent (axisRunsOn_).
+  // stop was not sent, the selections stay frozen and the guardian armed
+  // (axisRunsOn_).
   void btnStop_Click();
   void btnClose_Click();
 
@@ -166,9 +168,12 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // The hold is over (stopped now, stopped before, or let go): no more
   // watching, the button drawn up, the selections free again.
   void EndHold();
-  // While a jog is held nothing may change the board, the address, the
-  // axis, the move style or the origin mode.
+  // While a jog is held, and while an axis whose stop did not go out is
+  // watched, nothing may change the board, the address, the axis, the move
+  // style or the origin mode.
   void FreezeSelections(bool frozen);
+  // Sets axisRunsOn_, the selections frozen while it is set.
+  void SetAxisRunsOn(bool runsOn);
 
   // ---- the guardian (kerrow_control_guardian.cpp)
   // An axis may move from now on (a jog held, a step move or origin return
@@ -183,13 +188,21 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void btnSetPosition_Click();
 
   // ---- adapters (kerrow_control_adapters.cpp)
-  // A tick of Timer1: the refresh.
+  // A tick of Timer1: the refresh, its calls one at a time, with the
+  // operator's input answered before the first, between any two and after
+  // the last.
   void Timer1_Timer();
+  // Runs what input and posted events are pending, no timer. True when
+  // nothing of that used the bus and the program goes on: a tick's refresh
+  // may make its next call.
+  bool AnswerPendingInput();
   // The designator of the axis selected in cmbAxis.
   std::string AxisName() const;
   // The status and position queries, their readings shown in txtStatus and
   // txtPosition. Returns the status reading.
   protocol::StatusReading Refresh();
+  // Shows a refresh's readings; returns the status reading.
+  protocol::StatusReading ShowRefresh(const protocol::RefreshReading& reading);
   // After a stop that did not go out: whether the controller still reports
   // the axis moving, and the refresh's end once it reports it at rest.
   void WatchAxisRunningOn(protocol::StatusReading reading);
@@ -205,6 +218,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // program's title. Returns when the operator has answered it.
   void ShowMessage(const QString& text);
 
+  // The driver the connection calls: its count of calls tells a tick's
+  // refresh whether the input it let run used the bus.
+  link::CallCountingDriver countedDriver_;
   link::Connection connection_;
   protocol::AxisLink axisLink_;
 
@@ -221,7 +237,8 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   bool ending_ = false;
   // Not one write of the last stop went out, and the controller has been
   // reporting the axis moving since. Cleared when the controller reports
-  // it at rest, when a stop goes out and when a new motion starts.
+  // it at rest, when a stop goes out and when a new motion starts. Set
+  // through SetAxisRunsOn.
   bool axisRunsOn_ = false;
 
   // Which of this user's panels on the display this window is, for its place.

@@ -4,6 +4,7 @@
 // events that run nested in it; and the program's messages, all through one
 // shower.
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,14 +22,39 @@ namespace kerrow::ui {
 
 // ---- the refresh
 
-void KerrowControl::Timer1_Timer() { Refresh(); }
+void KerrowControl::Timer1_Timer() {
+  // What the operator did while the last driver call blocked (the release
+  // of a held jog, a click on Stop, a close) is answered before this tick's
+  // first call, between any two of its calls and after its last, not once
+  // the refresh is over and the event loop (or a wait's pass, with its own
+  // calls) comes round: the stop waits for the one call in progress at
+  // most. The queued input runs here, nested in the tick, at a point where
+  // no call is under way; whatever of it used the bus (the stop and its own
+  // refresh, a new device, a new motion) ends this refresh, and nothing of
+  // it is shown.
+  const auto goOn = [this] { return AnswerPendingInput(); };
+  if (!goOn()) return;
+  const protocol::RefreshReading reading = axisLink_.Refresh(AxisName(), goOn);
+  if (reading.whole && goOn()) ShowRefresh(reading);
+}
+
+bool KerrowControl::AnswerPendingInput() {
+  const std::uint64_t callsBefore = countedDriver_.calls();
+  // The timers wait for the event loop: a tick is under way, and another
+  // one here would only start a refresh inside this one.
+  QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+  return !ending_ && countedDriver_.calls() == callsBefore;
+}
 
 std::string KerrowControl::AxisName() const {
   return protocol::AxisName(controls_.cmbAxis->selectedInteger(0));
 }
 
 protocol::StatusReading KerrowControl::Refresh() {
-  const protocol::RefreshReading reading = axisLink_.Refresh(AxisName());
+  return ShowRefresh(axisLink_.Refresh(AxisName()));
+}
+
+protocol::StatusReading KerrowControl::ShowRefresh(const protocol::RefreshReading& reading) {
   WatchAxisRunningOn(reading.status);
   // An axis still moving after a stop that did not go out: the box says
   // that the stop was not sent, not just that the axis moves.
@@ -54,7 +80,7 @@ void KerrowControl::WatchAxisRunningOn(protocol::StatusReading reading) {
   }
   // The controller reports it at rest: watched to its end, as a stop that
   // went out would have left it. A wait or a hold has the timer as its own.
-  axisRunsOn_ = false;
+  SetAxisRunsOn(false);
   if (!bMoving && !hold_.Held()) {
     controls_.Timer1->setEnabled(false);
     EndGuard();

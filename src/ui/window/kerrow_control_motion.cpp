@@ -87,7 +87,7 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
 
   if (!SpeedSettingsPass()) return;
   // The operator has the axis in hand again; its release stops it anew.
-  axisRunsOn_ = false;
+  SetAxisRunsOn(false);
   connection_.SendCommand(
       protocol::MoveCommand(AxisName(), Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
                             Checked(*controls_.txtSpeed), protocol::kContinuousAmount,
@@ -131,7 +131,7 @@ void KerrowControl::StartMoveAndWait(std::int16_t index) {
   GuardMotion();
   const std::string axis = AxisName();
   // This motion's wait watches the axis from here on.
-  axisRunsOn_ = false;
+  SetAxisRunsOn(false);
   if (controls_.optMoveStyle[1]->isChecked()) {
     connection_.SendCommand(
         protocol::MoveCommand(axis, Checked(*controls_.txtLSpeed), Checked(*controls_.txtRate),
@@ -186,7 +186,13 @@ void KerrowControl::EndHold() {
   if (hold_.Lose()) {
     for (MoveButton* button : controls_.btnMove) button->setDown(false);
   }
-  FreezeSelections(false);
+  // An axis that an earlier stop left running keeps them frozen.
+  FreezeSelections(axisRunsOn_);
+}
+
+void KerrowControl::SetAxisRunsOn(bool runsOn) {
+  axisRunsOn_ = runsOn;
+  FreezeSelections(axisRunsOn_ || hold_.Held());
 }
 
 void KerrowControl::FreezeSelections(bool frozen) {
@@ -194,7 +200,9 @@ void KerrowControl::FreezeSelections(bool frozen) {
   // lists and the option buttons themselves. A wheel turn or a key over
   // them while the hand is on the jog is an accident, and a refusal puts
   // nothing on the bus, where a new open or an axis line would leave the
-  // release's stop going to the wrong device or axis.
+  // release's stop going to the wrong device or axis. The same holds for an
+  // axis whose stop did not go out: a new open or another axis would end
+  // its watch, and the stop that 閉じる retries would go elsewhere.
   for (PickList* list :
        {controls_.cmbBoardNumber, controls_.cmbAddress, controls_.cmbAxis, controls_.cmbOrg}) {
     if (frozen) {

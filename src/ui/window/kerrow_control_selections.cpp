@@ -77,7 +77,7 @@ void KerrowControl::btnStop_Click() {
   // With no device open nothing goes out; the flags and the timer are set
   // all the same, and the refresh then shows the send error.
   if (axisLink_.SendStop() || hDevice() == 0) {
-    axisRunsOn_ = false;
+    SetAxisRunsOn(false);
     bStopRequest = true;
     bMoving = false;
     controls_.Timer1->setEnabled(false);
@@ -89,8 +89,8 @@ void KerrowControl::btnStop_Click() {
 
   // Not one write of the stop went out. Whether the axis still runs, only
   // the controller can say.
-  axisRunsOn_ = true;
-  if (Refresh() != protocol::StatusReading::InMotion) axisRunsOn_ = false;
+  SetAxisRunsOn(true);
+  if (Refresh() != protocol::StatusReading::InMotion) SetAxisRunsOn(false);
   if (!axisRunsOn_) {
     // At rest after all, or nothing to be read: there is nothing the
     // window could watch, and the operator must be able to go on (the

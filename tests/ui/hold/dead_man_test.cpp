@@ -72,29 +72,8 @@ void Restore(MotionPanel& m) {
 }
 void CloseBox(MotionPanel& m) { m.window().windowHandle()->close(); }
 void CloseByProgram(MotionPanel& m) { m.window().close(); }
-// The keyboard works Stop or 閉じる while the mouse holds the jog.
-void KeyOn(MotionPanel& m, const char* name) {
-  QWidget* button = m.control(QString::fromUtf8(name));
-  button->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(button, Qt::Key_Space);
-}
 void StopFromTheKeyboard(MotionPanel& m) { KeyOn(m, "btnStop"); }
 void CloseFromTheKeyboard(MotionPanel& m) { KeyOn(m, "btnClose"); }
-
-// A turn of the mouse wheel over a control, one notch down.
-void WheelOver(MotionPanel& m, const char* name) {
-  QWidget* widget = m.control(QString::fromUtf8(name));
-  const QPointF at = widget->rect().center();
-  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::LeftButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(widget, &wheel);
-}
-void KeyDownOn(MotionPanel& m, const char* name) {
-  QWidget* widget = m.control(QString::fromUtf8(name));
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Down);
-}
-QComboBox* List(MotionPanel& m, const char* name) { return m.panel.control<QComboBox>(name); }
 
 }  // namespace
 

@@ -3,12 +3,15 @@
 // window shown in one move style, the refresh timer's real ticks held back,
 // and the operator's mouse on the move buttons through the window system.
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPoint>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -68,6 +71,31 @@ struct MotionPanel {
     return enabled;
   }
 };
+
+// The operator's hand on the controls, past the mouse on the move buttons.
+// Space on a control that takes the focus (Stop or 閉じる worked from the
+// keyboard, an option button).
+inline void KeyOn(MotionPanel& m, const char* name) {
+  QWidget* button = m.control(QString::fromUtf8(name));
+  button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(button, Qt::Key_Space);
+}
+// A turn of the mouse wheel over a control, one notch down.
+inline void WheelOver(MotionPanel& m, const char* name) {
+  QWidget* widget = m.control(QString::fromUtf8(name));
+  const QPointF at = widget->rect().center();
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::LeftButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+inline void KeyDownOn(MotionPanel& m, const char* name) {
+  QWidget* widget = m.control(QString::fromUtf8(name));
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Down);
+}
+inline QComboBox* List(MotionPanel& m, const char* name) {
+  return m.panel.control<QComboBox>(name);
+}
 
 // Queues the replies of `blocks` refreshes: every one but the last finds the
 // axis moving at 500, the last at its origin at 1234.
