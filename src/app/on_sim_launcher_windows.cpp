@@ -10,10 +10,14 @@
 // runtime DLLs and the plugins of this launcher's folder: this launcher
 // starts it with this folder first on PATH, as its working folder, and as
 // QT_PLUGIN_PATH, for it alone, then waits for it and ends with its exit
-// status.
+// status. The copy is named kerrow-control.bin: Explorer does not start a
+// file of that name, so a double click cannot start it without its DLLs
+// (Windows would only say that Qt's DLLs are missing); CreateProcess starts
+// it whatever its name.
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -42,6 +46,9 @@ int Refuse(const std::wstring& text) {
   return 1;
 }
 
+// An ASCII name as Windows' wide text.
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
 // This launcher's own arguments, as the system gave them, after its name.
 std::wstring Arguments() {
   const wchar_t* line = GetCommandLineW();
@@ -58,12 +65,12 @@ std::wstring Arguments() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::wstring folder = OwnFolder();
   const std::wstring simulator = folder + L"\\simulator";
-  const std::wstring program = simulator + L"\\kerrow-control.exe";
+  const std::wstring program = simulator + L"\\kerrow-control.bin";
   // Without the simulator's library the copy would find none, or a real
   // driver in System32 would answer in its place.
   if (folder.empty() || !IsFile(simulator + L"\\ni4882.dll") || !IsFile(program)) {
     return Refuse(L"No simulator in " + simulator +
-                  L" (ni4882.dll and kerrow-control.exe): this launcher runs "
+                  L" (ni4882.dll and kerrow-control.bin): this launcher runs "
                   L"kerrow-control.exe on the simulator that comes with it.");
   }
 
@@ -77,6 +84,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   SetEnvironmentVariableW(L"PATH", path.c_str());
   SetEnvironmentVariableW(L"QT_PLUGIN_PATH", folder.c_str());
+  // The copy answers --help and --version as this launcher.
+  SetEnvironmentVariableW(Wide(KERROW_ON_SIM_VARIABLE).c_str(), L"1");
 
   std::wstring commandLine = L"\"" + program + L"\"" + Arguments();
   STARTUPINFOW startup{};

@@ -14,6 +14,7 @@
 #include "app/exit_guard.h"
 #include "app/session_end.h"
 #include "link/heartbeat_driver.h"
+#include "link/open_failure.h"
 #include "link/sleeper.h"
 #include "ui/window/kerrow_control.h"
 
@@ -61,6 +62,12 @@ int RunPanel(int argc, char* argv[], const ProgramDescription& program,
     const CompositorLoss compositorLoss;
     QObject::connect(&endRequests, &EndRequests::requested, &window,
                      [&window, &endRequests] { window.EndProgram(endRequests.ExitStatus()); });
+    // A refused open the driver could explain: the window's message says it
+    // in Japanese, this line in English, for a start from a terminal.
+    QObject::connect(&window, &ui::KerrowControl::refusalExplained, &window,
+                     [](link::OpenFailure failure, int board) {
+                       std::cerr << link::OpenFailureLine(failure, board) << '\n';
+                     });
     // Ctrl+Z: the axis stops before the program is suspended.
     QObject::connect(&endRequests, &EndRequests::suspending, &window,
                      [&window] { window.StopBeforeSuspend(); });

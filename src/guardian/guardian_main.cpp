@@ -10,6 +10,10 @@
 // panel finds it; with "none" (the panel's controller is simulated inside the
 // panel) it can only say what it could not do.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -43,9 +47,28 @@ std::optional<std::uintptr_t> Number(const char* text) {
   return value;
 }
 
+#ifdef _WIN32
+// Double-clicked in Explorer, the guardian would flash a console and end:
+// it says in a box what it is and what to start instead. The panel always
+// starts it with its arguments.
+constexpr const wchar_t* kNotByHand =
+    L"kerrow-control-guardian.exe is the guardian of the Kerrow Control panels: "
+    L"each panel starts it by itself, to stop a moving axis when the panel is "
+    L"killed or freezes. It is not started by hand.\n\n"
+    L"Start kerrow-control.exe (a real GPIB bus), or kerrow-control-sim.exe or "
+    L"kerrow-control-on-sim.exe (the simulator), instead.";
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+  if (argc == 1) {
+    ::MessageBoxW(nullptr, kNotByHand, L"kerrow-control-guardian", MB_OK | MB_ICONINFORMATION);
+    std::cerr << kUsage;
+    return 2;
+  }
+#endif
   std::optional<std::uintptr_t> connection;
   std::optional<bool> systemDriver;
   for (int i = 1; i + 1 < argc; i += 2) {

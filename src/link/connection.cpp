@@ -29,6 +29,7 @@ Connection::Connection(GpibDriver& driver, Sleeper& sleeper, ControllerLock& loc
 OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // Whatever becomes of the new open, the old device must not stay open.
   CloseDevice();
+  whyRefused_ = OpenFailure::kUnexplained;
 
   // Another panel drives this controller: not a word to it, nor to its
   // board, whose settings that panel has made already.
@@ -58,6 +59,7 @@ OpenOutcome Connection::OpenDevice(std::int16_t iBoard, std::int16_t iAddress) {
   // drivers refuse an address by returning -1 without setting ERR.
   if (hasError(opened) || handle <= 0) {
     hDevice_ = 0;
+    whyRefused_ = driver_.WhyOpenFailed();
     lock_.Release();
     return OpenOutcome::Refused;
   }

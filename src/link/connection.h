@@ -96,6 +96,11 @@ class Connection {
 
   std::int16_t hDevice() const { return hDevice_; }
 
+  // After an open whose outcome was Refused: why, as far as the driver could
+  // tell (kUnexplained when it was not the driver that refused). After any
+  // other outcome, kUnexplained.
+  OpenFailure WhyRefused() const { return whyRefused_; }
+
  private:
   // One serial poll of hDevice. iStatus receives the byte of this poll when
   // the controller answered it, and keeps what it held when the poll failed.
@@ -114,6 +119,7 @@ class Connection {
   std::unique_ptr<ControllerLock> ownLock_;
   ControllerLock& lock_;
   std::int16_t hDevice_ = 0;
+  OpenFailure whyRefused_ = OpenFailure::kUnexplained;
 };
 
 }  // namespace kerrow::link

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/open_failure.h"
+
 namespace kerrow::link {
 
 using IbStatus = std::uint16_t;
@@ -100,6 +102,15 @@ class GpibDriver {
   // that reaches the same bus, empty for a bus of this process alone, which
   // nobody else can reach. No call of the driver's: nothing goes on the bus.
   virtual std::string BusName() const { return {}; }
+
+  // Why the last ibdev that gave no handle failed, from the library's own
+  // error code and count; kUnexplained when the driver cannot tell, and
+  // after an open that succeeded. No call of the driver's.
+  virtual OpenFailure WhyOpenFailed() const { return OpenFailure::kUnexplained; }
+
+  // True for the simulated controller (built in, or the simulator's drop-in
+  // library), which the window names as such. No call of the driver's.
+  virtual bool IsSimulator() const { return false; }
 };
 
 }  // namespace kerrow::link

@@ -55,6 +55,8 @@ class HeartbeatDriver final : public GpibDriver {
   std::int32_t ibcnt() const override { return driver_.ibcnt(); }
   // The bus too: the lock of the controller belongs to it.
   std::string BusName() const override { return driver_.BusName(); }
+  OpenFailure WhyOpenFailed() const override { return driver_.WhyOpenFailed(); }
+  bool IsSimulator() const override { return driver_.IsSimulator(); }
 
  private:
   GpibDriver& driver_;

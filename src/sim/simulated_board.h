@@ -89,6 +89,7 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   // Status bytes that automatic polling has queued and ibrsp not yet taken.
   std::size_t autopollQueueLength() const { return autopollQueue_.size(); }
   std::int32_t ibcnt() const override { return ibcnt_; }
+  bool IsSimulator() const override { return true; }
 
   SimulatedController& controller() { return controller_; }
   Clock& clock() { return clock_; }

@@ -112,7 +112,11 @@ TEST_P(Sent, ReachesTheEventLoopThenEndsTheProgramByItself) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const int signalNumber = GetParam();
   // A sanitizer's own handler stays in front of the program's.
-  if (HandledElsewhere(signalNumber)) GTEST_SKIP() << "signal " << signalNumber << " handled";
+  if (HandledElsewhere(signalNumber)) {
+    GTEST_SKIP() << "signal " << signalNumber
+                 << " has another handler in this process (a sanitizer's), which stays "
+                    "in front of the program's";
+  }
   // (The test framework starts its death tests with SIGPROF ignored.)
   EXPECT_EXIT(RunLikeTheProgram([signalNumber] { SendFromAnotherProcess(signalNumber); }, 5000,
                                 [signalNumber] { ::signal(signalNumber, SIG_DFL); }),
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsTheProcess, Sent,
 
 TEST(OwnFault, EndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (HandledElsewhere(SIGSEGV) || HandledElsewhere(SIGFPE)) GTEST_SKIP() << "a sanitizer's";
+  if (HandledElsewhere(SIGSEGV) || HandledElsewhere(SIGFPE))
+    GTEST_SKIP() << "SIGSEGV or SIGFPE has another handler in this process (a sanitizer's)";
   EXPECT_EXIT(RunLikeTheProgram([] {
                 AlarmAfterTenSeconds();
                 volatile int* volatile nowhere = nullptr;
@@ -151,7 +156,8 @@ TEST(OwnFault, EndsTheProcessAtOnce) {
 
 TEST(OwnFault, AbortEndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (HandledElsewhere(SIGABRT)) GTEST_SKIP() << "a sanitizer's";
+  if (HandledElsewhere(SIGABRT))
+    GTEST_SKIP() << "SIGSEGV or SIGFPE has another handler in this process (a sanitizer's)";
   EXPECT_EXIT(RunLikeTheProgram([] { std::abort(); }), testing::KilledBySignal(SIGABRT), "^$");
 }
 

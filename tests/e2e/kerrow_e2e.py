@@ -55,7 +55,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # twips to the pixel.
 CLIENT_ORIGIN = (316, 303)
 CLIENT_SIZE = (450, 343)
-WINDOW_TITLE = "Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ"
+# The program's title: its message boxes', and the main window's on a real
+# driver. On the simulated controller (built in, or the simulator's library)
+# the main window's title says so; every scenario but those without a
+# driver runs there (use_real_driver_title).
+PROGRAM_TITLE = "Kerrowｺﾝﾄﾛｰﾗ・ｻﾝﾌﾟﾙﾌﾟﾛｸﾞﾗﾑ"
+SIMULATOR_TITLE = PROGRAM_TITLE + "（シミュレータ）"
+WINDOW_TITLE = SIMULATOR_TITLE
 
 
 class Failure(Exception):
@@ -660,6 +666,14 @@ DIALOG_LAYOUT = (("OKButton", _BUTTON), ("CancelButton", _BUTTON), ("txtNewPosit
 # The windows, by their titles, which are their accessible names.
 DIALOG_TITLE = "ポジション入力"
 WINDOW_TITLES = {"KerrowControl": WINDOW_TITLE, "dlgSetPosition": DIALOG_TITLE}
+
+
+def use_real_driver_title():
+    """The program runs on no simulator: its main window has the program's
+    own title."""
+    global WINDOW_TITLE
+    WINDOW_TITLE = PROGRAM_TITLE
+    WINDOW_TITLES["KerrowControl"] = PROGRAM_TITLE
 
 
 class Panel:

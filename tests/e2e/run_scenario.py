@@ -1287,7 +1287,7 @@ def no_driver(session, panel):
     advice = next(text for text in labels if "GPIB バスを使えません" in text)
     expect("LD_LIBRARY_PATH=" in advice and "kerrow_sim_driver" in advice,
            f"the advice has no build-tree command: {advice!r}")
-    expect_equal("the message box's title", box.name, e2e.WINDOW_TITLE)
+    expect_equal("the message box's title", box.name, e2e.PROGRAM_TITLE)
     buttons = [a for a in panel.descendants(box) if a.getRole() == panel.pyatspi.ROLE_PUSH_BUTTON]
     expect_equal("the message box's buttons", [b.name for b in buttons], ["OK"])
     expect_equal("status with the box up", panel.status(), CONNECT_ERROR)
@@ -1348,6 +1348,8 @@ def main():
         extra_env["LD_LIBRARY_PATH"] = os.path.abspath(args.driver_dir)
     elif args.scenario == "no_driver":
         extra_env["LD_LIBRARY_PATH"] = ""
+    if args.scenario == "no_driver":
+        e2e.use_real_driver_title()
     extra_env.update(variable.split("=", 1) for variable in args.env)
 
     began = time.monotonic()

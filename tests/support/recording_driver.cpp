@@ -193,12 +193,15 @@ IbStatus RecordingDriver::ibdev(std::int16_t board, std::int16_t pad, std::int16
   const std::string line = "ibdev(" + std::to_string(board) + "," + std::to_string(pad) + "," +
                            std::to_string(sad) + "," + std::to_string(tmo) + "," +
                            std::to_string(eot) + "," + hex(static_cast<std::uint16_t>(eos)) + ")";
+  lastOpenFailure_ = link::OpenFailure::kUnexplained;
   if (begin("ibdev", line)) {
     handle = -1;
     return finish(injectedStatus_, injectedError_, 0);
   }
   if (board < 0 || board >= kFirstHandle || boards_.count(board) == 0) {
     handle = -1;
+    // A board that is not there is what a driver can explain.
+    lastOpenFailure_ = openFailure;
     return finish(sta::ERR, err::EDVR, 0);
   }
   if (!validPad(pad) || !validSad(sad) || tmo < 0 || tmo > 17) {

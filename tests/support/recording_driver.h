@@ -145,8 +145,16 @@ class RecordingDriver : public link::GpibDriver {
   // recorded, as it makes no call.
   std::string BusName() const override { return busName; }
   std::string busName;
+  // What the driver says of an open refused for a board that is not there
+  // (other refusals it cannot explain), and whether it is the simulator, as
+  // a test sets them; never recorded, as they make no call.
+  link::OpenFailure WhyOpenFailed() const override { return lastOpenFailure_; }
+  link::OpenFailure openFailure = link::OpenFailure::kUnexplained;
+  bool IsSimulator() const override { return simulator; }
+  bool simulator = false;
 
  private:
+  link::OpenFailure lastOpenFailure_ = link::OpenFailure::kUnexplained;
   struct Device {
     std::int16_t board;
     std::int16_t pad;

@@ -18,6 +18,7 @@
 
 #include "link/gpib_driver.h"
 #include "link/system/driver_calls.h"
+#include "link/system/open_failure_reason.h"
 #include "link/system/shared_library.h"
 
 namespace kerrow::link {
@@ -66,6 +67,7 @@ class LibraryDriver final : public GpibDriver {
   IbStatus ibdev(std::int16_t board, std::int16_t pad, std::int16_t sad, std::int16_t tmo,
                  std::int16_t eot, std::int16_t eos, std::int16_t& handle) override {
     handle = -1;
+    whyOpenFailed_ = OpenFailure::kUnexplained;
     if (!IsPrimaryAddress(pad) || !IsOpenSecondary(sad) || !IsTimeoutCode(tmo)) {
       return Refuse(err::EARG);
     }
@@ -76,6 +78,7 @@ class LibraryDriver final : public GpibDriver {
     IbStatus status = calls_.ThreadIbsta != nullptr ? Low16(calls_.ThreadIbsta()) : IbStatus{0};
     Capture();
     if (descriptor < 0) {
+      whyOpenFailed_ = Explain(board);
       return static_cast<IbStatus>(status | sta::ERR);
     }
     if (descriptor > std::numeric_limits<std::int16_t>::max()) {
@@ -141,6 +144,12 @@ class LibraryDriver final : public GpibDriver {
     return std::string("sim:") + name;
   }
 
+  OpenFailure WhyOpenFailed() const override { return whyOpenFailed_; }
+
+  // The simulator's drop-in library names its bus; no other library has
+  // that call.
+  bool IsSimulator() const override { return calls_.kerrow_sim_bus_name != nullptr; }
+
  private:
   LibraryDriver(SharedLibrary library, const Calls& c) : library_(std::move(library)), calls_(c) {}
 
@@ -189,6 +198,16 @@ class LibraryDriver final : public GpibDriver {
     ibcnt_ = calls_.ThreadIbcnt != nullptr ? ToCount(calls_.ThreadIbcnt()) : 0;
   }
 
+  // The failed open's cause in the terms of the library's family, from the
+  // error code and count just captured.
+  OpenFailure Explain(std::int16_t board) const {
+    if constexpr (std::is_same_v<Family, calls::LinuxGpib>) {
+      return LinuxGpibOpenFailure(iberr_, ibcnt_, LinuxGpibFilesOf(board));
+    } else {
+      return NiOpenFailure(iberr_);
+    }
+  }
+
   template <class Value>
   IbStatus Finish(Value status) {
     Capture();
@@ -205,6 +224,7 @@ class LibraryDriver final : public GpibDriver {
   Calls calls_;
   int iberr_ = err::EDVR;
   std::int32_t ibcnt_ = 0;
+  OpenFailure whyOpenFailed_ = OpenFailure::kUnexplained;
 };
 
 }  // namespace kerrow::link

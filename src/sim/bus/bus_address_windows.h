@@ -12,4 +12,8 @@ namespace kerrow::sim::bus {
 
 std::wstring PipeName();
 
+// The one argument the library starts kerrow-sim-bus.exe with; a bus
+// started without it was started by hand.
+inline constexpr const char* kStartedByLibrary = "--started-by-library";
+
 }  // namespace kerrow::sim::bus

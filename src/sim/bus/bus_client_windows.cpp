@@ -68,7 +68,8 @@ bool StartBus(std::string& error) {
         "no bus program " + (program.empty() ? std::string("kerrow-sim-bus.exe") : Utf8(program));
     return false;
   }
-  std::wstring command = L"\"" + program + L"\"";
+  const std::string mark = kStartedByLibrary;
+  std::wstring command = L"\"" + program + L"\" " + std::wstring(mark.begin(), mark.end());
   // Its standard handles on NUL, not on the program's output: a program
   // whose output another one reads to its end (a test runner, a pipe) would
   // otherwise seem to go on until the bus has ended. (Wine gives a process

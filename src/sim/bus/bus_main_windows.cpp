@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,19 @@ HANDLE NewInstance(const std::wstring& name, bool first) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The library starts the bus with its mark; without it the bus was
+  // started by hand (double-clicked in Explorer, where it would run unseen):
+  // it says what it is and ends.
+  if (argc != 2 || std::strcmp(argv[1], kStartedByLibrary) != 0) {
+    ::MessageBoxW(nullptr,
+                  L"kerrow-sim-bus.exe is the simulated GPIB bus of the simulator's "
+                  L"ni4882.dll, which starts it by itself. It is not started by hand.\n\n"
+                  L"Start kerrow-control-on-sim.exe or kerrow-control-sim.exe, in the "
+                  L"folder above this one, instead.",
+                  L"kerrow-sim-bus", MB_OK | MB_ICONINFORMATION);
+    return 2;
+  }
   const std::wstring name = PipeName();
   HANDLE pipe = NewInstance(name, true);
   if (pipe == INVALID_HANDLE_VALUE) return 0;  // this bus runs already

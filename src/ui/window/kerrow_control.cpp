@@ -40,8 +40,13 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
       holdWatch_(*this, [this] { LoseHold(); }),
       destroyedWatch_(*this, [this] { EndProgram(0); }) {
   setObjectName(QStringLiteral("KerrowControl"));
-  // A screen reader names the window by its title.
-  setWindowTitle(QString::fromUtf8(kWindowTitle));
+  // The simulated controller says so in the title bar. A screen reader
+  // names the window by its title; the name is set with it, so that no
+  // platform reads the plain one.
+  const QString title = QString::fromUtf8(kWindowTitle) +
+                        (driver.IsSimulator() ? QString::fromUtf8(kSimulatorMark) : QString());
+  setWindowTitle(title);
+  setAccessibleName(title);
   // The toolkit does not count a tool window as a window of the program's
   // own, so the closing of any other window (a message box without an
   // owner) would end the program under this one. It ends when this window

@@ -36,6 +36,7 @@
 #include "link/connection.h"
 #include "link/gpib_driver.h"
 #include "link/guardian_link.h"
+#include "link/open_failure.h"
 #include "link/sleeper.h"
 #include "link/wait_events.h"
 #include "protocol/refresh.h"
@@ -58,6 +59,10 @@ class KerrowControlTestAccess;
 // a step move or origin return is awaited.
 inline constexpr int kContinuousRefreshMs = 50;
 inline constexpr int kWaitRefreshMs = 200;
+
+// After the window's title on the simulated controller, so that nobody
+// takes it for a real stage.
+inline constexpr const char* kSimulatorMark = "（シミュレータ）";
 
 class KerrowControl : public QWidget, public link::WaitEvents {
   Q_OBJECT
@@ -123,6 +128,10 @@ class KerrowControl : public QWidget, public link::WaitEvents {
  signals:
   // The window has closed; the program is asked to end.
   void unloaded();
+  // An open was refused for a reason the driver could tell, the first time
+  // in this run: the window's message about it is on its way. Raised from
+  // the event loop, right before the message.
+  void refusalExplained(kerrow::link::OpenFailure failure, int board);
 
  protected:
   // The closing check, whichever way the window is asked to close. A jog
@@ -142,6 +151,9 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   void cmbAddress_Click();
   // The board and address selections share one handler.
   void BoardOrAddressSelected();
+  // After a refused open: the message that says why, the first time the
+  // driver could tell.
+  void ExplainRefusal();
   void cmbAxis_Click();
   void optMoveStyle_Click(std::int16_t index);
   // The Stop operation. It also ends a jog held meanwhile (Stop worked
@@ -235,11 +247,17 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   WindowDestroyedWatch destroyedWatch_;
   // EndProgram has run.
   bool ending_ = false;
+  // The message on a refused open has been asked for (once per run).
+  bool refusalExplained_ = false;
   // Not one write of the last stop went out, and the controller has been
   // reporting the axis moving since. Cleared when the controller reports
   // it at rest, when a stop goes out and when a new motion starts. Set
   // through SetAxisRunsOn.
   bool axisRunsOn_ = false;
+  // A tick's refresh is answering input: a tick delivered inside that
+  // (Windows' event loop hands out timer messages whatever the flags say)
+  // starts no refresh of its own. A wait nested there ticks as usual.
+  bool tickAnswering_ = false;
 
   // Which of this user's panels on the display this window is, for its place.
   WindowSlot windowSlot_;

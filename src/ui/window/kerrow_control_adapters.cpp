@@ -32,6 +32,7 @@ void KerrowControl::Timer1_Timer() {
   // no call is under way; whatever of it used the bus (the stop and its own
   // refresh, a new device, a new motion) ends this refresh, and nothing of
   // it is shown.
+  if (tickAnswering_) return;
   const auto goOn = [this] { return AnswerPendingInput(); };
   if (!goOn()) return;
   const protocol::RefreshReading reading = axisLink_.Refresh(AxisName(), goOn);
@@ -41,8 +42,12 @@ void KerrowControl::Timer1_Timer() {
 bool KerrowControl::AnswerPendingInput() {
   const std::uint64_t callsBefore = countedDriver_.calls();
   // The timers wait for the event loop: a tick is under way, and another
-  // one here would only start a refresh inside this one.
+  // one here would only start a refresh inside this one. (Where the event
+  // loop hands a timer's message out all the same, Timer1_Timer refuses
+  // it while this runs.)
+  tickAnswering_ = true;
   QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+  tickAnswering_ = false;
   return !ending_ && countedDriver_.calls() == callsBefore;
 }
 
@@ -104,9 +109,12 @@ void KerrowControl::ShowPosition(const protocol::PositionReading& reading) {
 // ---- the end-of-motion wait
 
 void KerrowControl::WaitMoveEnd() {
+  // A wait started by input that a tick answered: its ticks are its own.
+  const bool answering = std::exchange(tickAnswering_, false);
   controls_.btnClose->setEnabled(false);
   connection_.WaitMoveEnd(SelectedBoard(), *this);
   controls_.btnClose->setEnabled(true);
+  tickAnswering_ = answering;
 }
 
 std::int16_t KerrowControl::SelectedBoard() const {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "protocol/command_lines.h"
 #include "ui/controls/control_colours.h"
@@ -18,6 +19,7 @@
 #include "ui/controls/status_texts.h"
 #include "ui/controls/style_option.h"
 #include "ui/window/kerrow_control.h"
+#include "ui/window/open_failure_words.h"
 
 namespace kerrow::ui {
 
@@ -30,7 +32,20 @@ void KerrowControl::BoardOrAddressSelected() {
       connection_.OpenDevice(static_cast<std::int16_t>(controls_.cmbBoardNumber->currentIndex()),
                              static_cast<std::int16_t>(controls_.cmbAddress->currentIndex()));
   if (const char* failure = OpenFailureText(outcome)) ShowStatusText(failure);
+  if (outcome == link::OpenOutcome::Refused) ExplainRefusal();
   cmbAxis_Click();
+}
+
+void KerrowControl::ExplainRefusal() {
+  const link::OpenFailure failure = connection_.WhyRefused();
+  if (failure == link::OpenFailure::kUnexplained || refusalExplained_) return;
+  refusalExplained_ = true;
+  const int board = controls_.cmbBoardNumber->currentIndex();
+  // Both from the event loop: a start-up open runs while the window is
+  // being built, before anyone could listen or the window is on screen, and
+  // a selection's own calls come first.
+  QTimer::singleShot(0, this, [this, failure, board] { emit refusalExplained(failure, board); });
+  ShowMessageOnceShown(QString::fromStdString(OpenFailureWords(failure, board)));
 }
 
 void KerrowControl::cmbBoardNumber_Click() { BoardOrAddressSelected(); }

@@ -5,7 +5,10 @@
 // remembered, reads answer a fixed reply, serial polls a fixed byte (a poll
 // that reads the request bit withdraws the request, as a device does). Every
 // ib* call is written to a log that the tests fetch with fake_gpib_log();
-// further fake_gpib_* functions steer the next answers.
+// further fake_gpib_* functions steer the next answers. A program run on it
+// from outside is steered by FAKE_GPIB_OPEN_ERRNO: when set, every call
+// that opens the board (ibconfig, ibdev) fails as linux-gpib fails when the
+// kernel layer refuses, EDVR with that errno in ibcnt.
 //
 // Built as one of three libraries, each with its own types:
 //   - linux-gpib's libgpib.so.0 (the default): int status, long counts;
@@ -21,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -179,6 +183,13 @@ FAKE_GPIB_API FakeAccessor FAKE_GPIB_CALL ThreadIberr(void) FAKE_GPIB_NAME(Threa
 FAKE_GPIB_API FakeAccessor FAKE_GPIB_CALL ThreadIbcnt(void) FAKE_GPIB_NAME(ThreadIbcnt, 0);
 #endif
 
+// The errno the board's open fails with, from FAKE_GPIB_OPEN_ERRNO; 0 when
+// the board opens.
+long OpenErrno() {
+  const char* value = std::getenv("FAKE_GPIB_OPEN_ERRNO");
+  return value != nullptr ? std::strtol(value, nullptr, 10) : 0;
+}
+
 FakeStatus FAKE_GPIB_CALL ibconfig(int ud, int option, int value) {
   Log("ibconfig(" + std::to_string(ud) + "," + std::to_string(option) + "," +
       std::to_string(value) + ")");
@@ -186,6 +197,7 @@ FakeStatus FAKE_GPIB_CALL ibconfig(int ud, int option, int value) {
   if (TakeInjected(status)) {
     return status;
   }
+  if (const long error = OpenErrno()) return Done(kERR, kEDVR, error);
   return ud == kBoard ? Done(kCMPL, 0, 0) : Done(kERR, kEARG, 0);
 }
 
@@ -198,6 +210,10 @@ int FAKE_GPIB_CALL ibdev(int board, int pad, int sad, int timo, int send_eoi, in
   }
   if (board != kBoard) {
     Done(kERR, kEDVR, 2);  // no /dev/gpibN: EDVR with ibcnt = ENOENT
+    return -1;
+  }
+  if (const long error = OpenErrno()) {
+    Done(kERR, kEDVR, error);
     return -1;
   }
   // Like linux-gpib up to 4.3.6, any primary address gets a descriptor.

@@ -49,6 +49,7 @@ class ReleaseFirstTest : public QObject {
   void stopIsTheNextCall();
   void tickAnswersQueuedInputFirst_data();
   void tickAnswersQueuedInputFirst();
+  void noTickInsideATick();
 };
 
 void ReleaseFirstTest::stopIsTheNextCall_data() {
@@ -167,6 +168,29 @@ void ReleaseFirstTest::tickAnswersQueuedInputFirst() {
   QCOMPARE(m.panel.calls(), QStringList{Write("E")} + kTick);
   QVERIFY(!m.timer().isTicking());
   QVERIFY(!static_cast<QPushButton&>(m.moveButton(0)).isDown());
+}
+
+void ReleaseFirstTest::noTickInsideATick() {
+  // Windows' event loop hands out the timer's messages while a tick
+  // answers input, whatever the flags say: such a tick starts no refresh
+  // inside the one under way, which makes its four calls undisturbed.
+  MotionPanel m;
+  QVERIFY(m.start(Continuous));
+  m.press(0, Qt::LeftButton);
+  RecordingDriver& driver = m.panel.driver;
+  driver.clearCalls();
+  for (int i = 0; i < 2; ++i) QueueRefresh(driver, kInMotion, "500");
+  bool posted = false;
+  driver.onCall = [&](const std::string&) {
+    if (posted) return;
+    posted = true;
+    QMetaObject::invokeMethod(
+        &m.timer(), [&] { emit m.timer().Timer(); }, Qt::QueuedConnection);
+  };
+  emit m.timer().Timer();
+  driver.onCall = nullptr;
+  QCOMPARE(m.panel.calls(), kTick);
+  QVERIFY(m.timer().isTicking());
 }
 
 QTEST_MAIN(ReleaseFirstTest)

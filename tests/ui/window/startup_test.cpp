@@ -1,6 +1,8 @@
 // Start-up of the main window: the opens (0, -1) and (0, 7) with their exact
 // calls, the first refresh, and the state of every control afterwards; the
-// message the program shows at start when no driver library loaded.
+// message the program shows at start when no driver library loaded, and the
+// one when the driver says why it refused an open; the title, which names
+// the simulator.
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,14 +13,19 @@
 #include <QtTest>
 #include <functional>
 
+#include "link/open_failure.h"
+#include "ui/controls/control_layout.h"
 #include "ui/controls/refresh_timer.h"
 #include "ui/support/panel_fixture.h"
+#include "ui/window/open_failure_words.h"
 
 using kerrow::test::RecordingDriver;
 using namespace kerrow::ui::testing;
 
 using Setup = std::function<void(RecordingDriver&)>;
 Q_DECLARE_METATYPE(Setup)
+using kerrow::link::OpenFailure;
+Q_DECLARE_METATYPE(OpenFailure)
 
 namespace {
 
@@ -44,6 +51,10 @@ class StartupTest : public QObject {
   void startupMessageOnceShown();
   void startupMessageNotWhenEndingOrHidden_data();
   void startupMessageNotWhenEndingOrHidden();
+  void refusedOpenSaysWhyOnce_data();
+  void refusedOpenSaysWhyOnce();
+  void titleNamesTheSimulator_data();
+  void titleNamesTheSimulator();
 };
 
 void StartupTest::busAndDisplay_data() {
@@ -235,6 +246,111 @@ void StartupTest::startupMessageNotWhenEndingOrHidden() {
   before(window);
   QTest::qWait(50);
   QCOMPARE(panel.messages, QStringList());
+}
+
+void StartupTest::refusedOpenSaysWhyOnce_data() {
+  QTest::addColumn<OpenFailure>("reason");
+  // The open that fails: the start-up's at board 0, or a selection's at
+  // board 1 after a start on the controller.
+  QTest::addColumn<bool>("atStart");
+  QTest::addColumn<QString>("words");
+
+  const auto rows = [](const char* name, OpenFailure reason, const char* start,
+                       const char* selection) {
+    QTest::addRow("%s, at start", name) << reason << true << QString::fromUtf8(start);
+    QTest::addRow("%s, at a selection", name) << reason << false << QString::fromUtf8(selection);
+  };
+  rows("no device file", OpenFailure::kNoDeviceFile, "/dev/gpib0 がありません",
+       "/dev/gpib1 がありません");
+  rows("device file denied", OpenFailure::kDeviceFileDenied, "sudo usermod -aG gpib $USER",
+       "sudo usermod -aG gpib $USER");
+  rows("no configuration", OpenFailure::kNoConfiguration, "/etc/gpib.conf", "--minor 1");
+  rows("board not configured", OpenFailure::kBoardNotConfigured, "sudo gpib_config --minor 0",
+       "sudo gpib_config --minor 1");
+  rows("no NI interface", OpenFailure::kNoInterface, "NI MAX", "GPIB1");
+  rows("unexplained", OpenFailure::kUnexplained, "", "");
+}
+
+// A refused open the driver can explain: one message, once the window is
+// on screen, with the cause and the remedy; the English line's signal just
+// before it; the status box as for every refused open; no driver call of
+// its own. A second refusal says nothing more.
+void StartupTest::refusedOpenSaysWhyOnce() {
+  QFETCH(OpenFailure, reason);
+  QFETCH(bool, atStart);
+  QFETCH(QString, words);
+
+  Panel panel;
+  panel.driver.openFailure = reason;
+  if (atStart) {
+    panel.driver.removeBoard(0);
+  } else {
+    ControllerAt7(panel.driver, kStopped, "0");
+  }
+  kerrow::ui::KerrowControl& window = panel.start();
+  QSignalSpy explained(&window, &kerrow::ui::KerrowControl::refusalExplained);
+  QString statusThen;
+  QStringList callsThen;
+  window.setMessageShower([&](const QString& text) {
+    panel.messages << text;
+    statusThen = panel.text("txtStatus");
+    callsThen = panel.calls();
+  });
+  window.show();
+  const int board = atStart ? 0 : 1;
+  if (!atStart) {
+    QTest::qWait(20);
+    QCOMPARE(panel.messages, QStringList());
+    panel.control<QComboBox>("cmbBoardNumber")->setCurrentIndex(board);
+  }
+  const QStringList calls = panel.calls();
+  QCOMPARE(calls.mid(calls.size() - OpenCalls(board, 7).size()), OpenCalls(board, 7));
+
+  const QString connectError = QString::fromUtf8("GPIB接続エラー");
+  if (reason == OpenFailure::kUnexplained) {
+    QTest::qWait(50);
+    QCOMPARE(panel.messages, QStringList());
+    QCOMPARE(explained.count(), 0);
+    QCOMPARE(panel.text("txtStatus"), connectError);
+    return;
+  }
+  const QString message = QString::fromStdString(kerrow::ui::OpenFailureWords(reason, board));
+  QTRY_COMPARE_WITH_TIMEOUT(panel.messages, QStringList{message}, 10000);
+  QVERIFY2(message.contains(words), qPrintable(message));
+  QCOMPARE(explained.count(), 1);
+  QCOMPARE(explained[0][0].value<OpenFailure>(), reason);
+  QCOMPARE(explained[0][1].toInt(), board);
+  QCOMPARE(statusThen, connectError);
+  QCOMPARE(callsThen, calls);
+
+  // Another refusal, of another board: the status box again, no message.
+  panel.control<QComboBox>("cmbBoardNumber")->setCurrentIndex(2);
+  QTest::qWait(50);
+  QCOMPARE(panel.messages, QStringList{message});
+  QCOMPARE(explained.count(), 1);
+  QCOMPARE(panel.text("txtStatus"), connectError);
+}
+
+void StartupTest::titleNamesTheSimulator_data() {
+  QTest::addColumn<bool>("simulator");
+  QTest::addColumn<QString>("title");
+  const QString plain = QString::fromUtf8(kerrow::ui::kWindowTitle);
+  QTest::newRow("a real driver") << false << plain;
+  QTest::newRow("the simulator") << true << plain + QString::fromUtf8("（シミュレータ）");
+}
+
+// The title bar, and what a screen reader reads, say which controller this
+// is; the message boxes keep the program's title.
+void StartupTest::titleNamesTheSimulator() {
+  QFETCH(bool, simulator);
+  QFETCH(QString, title);
+  Panel panel;
+  panel.driver.simulator = simulator;
+  ControllerAt7(panel.driver, kStopped, "0");
+  kerrow::ui::KerrowControl& window = panel.start();
+  QCOMPARE(window.windowTitle(), title);
+  QCOMPARE(window.accessibleName(), title);
+  QCOMPARE(kerrow::ui::KerrowControl::MessageTitle(), QString::fromUtf8(kerrow::ui::kWindowTitle));
 }
 
 QTEST_MAIN(StartupTest)
