@@ -101,7 +101,7 @@ std::string Written(const sim::Command& c) {
     case sim::CommandKind::OriginReturn:
       return d + Speeds(c.speeds) + "O";
     case sim::CommandKind::Stop:
-      return "E";
+      return protocol::kStopCommand;
     case sim::CommandKind::Preset:
       return d + (c.presetValue < 0 ? "SL" : "S") + std::to_string(c.presetValue);
   }
