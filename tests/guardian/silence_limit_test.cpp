@@ -21,7 +21,7 @@ TEST(GuardianSilenceLimit, SecondsAreWrittenWithoutTrailingZeros) {
   const struct {
     std::chrono::milliseconds time;
     const char* text;
-  } cases[] = {{1500ms, "1.5 s"}, {2000ms, "2 s"},   {1250ms, "1.25 s"},
+  } cases[] = {{1500ms, "1.5 s"}, {2000ms, "2 s"},     {1250ms, "1.25 s"},
                {100ms, "0.1 s"},  {1005ms, "1.005 s"}, {0ms, "0 s"}};
   for (const auto& c : cases) EXPECT_EQ(SecondsText(c.time), c.text) << c.text;
 }
