@@ -26,6 +26,9 @@ namespace kerrow::app {
 
 int RunPanel(int argc, char* argv[], const ProgramDescription& program,
              const DriverFactory& makeDriver, guardian::Reach guardianReach) {
+  // A program started with standard input closed would otherwise put its
+  // guardian's connection there.
+  guardian::OpenStandardDescriptors();
   // Before the toolkit: --help and --version need no display.
   if (const std::optional<int> status = AnswerCommandLineWhereSeen(program, argc, argv)) {
     return *status;

@@ -2,13 +2,14 @@
 // panel itself can no longer stop it (killed, crashed, frozen). The panel
 // starts it at start-up; nobody else has a reason to.
 //
-//   kerrow-control-guardian --connection N --driver system|none
+//   kerrow-control-guardian --connection N --driver system|none [--answers M]
 //
 // N is the inherited end of the panel's connection (a descriptor on POSIX, a
-// handle on Windows). With "system" the guardian stops the axis through the
-// system's NI-488.2 compatible library, found by its standard name as the
-// panel finds it; with "none" (the panel's controller is simulated inside the
-// panel) it can only say what it could not do.
+// handle on Windows); M, on Windows, the inherited end of the pipe its
+// answers go back on (on POSIX they go back on the connection itself). With "system" the guardian
+// stops the axis through the system's NI-488.2 compatible library, found by its standard name as
+// the panel finds it; with "none" (the panel's controller is simulated inside the panel) it can
+// only say what it could not do.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kerrow-control-guardian --connection N --driver system|none\n"
+    "usage: kerrow-control-guardian --connection N --driver system|none [--answers M]\n"
     "The panel kerrow-control starts this program itself, with a connection of\n"
     "its own; it is not meant to be started by hand.\n";
 
@@ -59,6 +60,11 @@ constexpr const wchar_t* kNotByHand =
     L"kerrow-control-on-sim.exe (the simulator), instead.";
 #endif
 
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -70,25 +76,25 @@ int main(int argc, char* argv[]) {
   }
 #endif
   std::optional<std::uintptr_t> connection;
+  std::optional<std::uintptr_t> answers;
   std::optional<bool> systemDriver;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--connection") == 0) {
       connection = Number(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--answers") == 0) {
+      answers = Number(argv[i + 1]);
+      if (!answers) return Usage();
     } else if (std::strcmp(argv[i], "--driver") == 0) {
       if (std::strcmp(argv[i + 1], "system") == 0) systemDriver = true;
       if (std::strcmp(argv[i + 1], "none") == 0) systemDriver = false;
     }
   }
-  if (argc != 5 || !connection || !systemDriver) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (argc != (answers ? 7 : 5) || !connection || !systemDriver) return Usage();
   kerrow::guardian::PrepareProcess();
-  kerrow::guardian::PanelChannel channel(*connection);
-  if (!channel.IsOpen()) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  // Before anything of its own is opened.
+  kerrow::guardian::CloseInheritedDescriptors(*connection);
+  kerrow::guardian::PanelChannel channel(*connection, answers.value_or(0));
+  if (!channel.IsOpen()) return Usage();
   // Loaded now, so that the stop needs no search when it is due. The panel
   // has said already when no library loads; the guardian says nothing then.
   std::unique_ptr<kerrow::link::GpibDriver> driver;

@@ -26,6 +26,13 @@ enum class Reach {
   None,
 };
 
+// Standard input, output and error open (on /dev/null where one was closed
+// when the program was started), so that no connection, file or socket the
+// program opens later lands on one of them, where the guardian's start (or
+// anything written to standard error) would take it for the standard one.
+// Nothing to do on Windows. Called first of all.
+void OpenStandardDescriptors();
+
 // The guardian beside the running program, as installed or built.
 std::string GuardianExecutable();
 

@@ -1,7 +1,10 @@
 // The guardian on POSIX: a child process in a process group of its own (so
 // that Ctrl+Z at the panel's terminal freezes the panel alone), holding one
 // end of a socket pair on descriptor 3; the panel's end is close-on-exec,
-// so that no other program the panel might start ever holds it.
+// so that no other program the panel might start ever holds it. Neither end
+// is ever on 0, 1 or 2 in the panel (started with one of them closed, the
+// system would give it the lowest free descriptor), where the standard
+// input given to the guardian would take its end's place.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -39,10 +42,19 @@ class SocketLink final : public LineLink {
 
  private:
   bool Start(std::string& why) override {
+    ReapEnded();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
       why = std::strerror(errno);
       return false;
+    }
+    for (int& end : ends) {
+      if (!AboveStandard(end)) {
+        why = std::strerror(errno);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+      }
     }
     // The guardian's end goes to descriptor 3 with a dup2, which also clears
     // its close-on-exec; it must not already be 3 itself, where the dup2
@@ -106,20 +118,74 @@ class SocketLink final : public LineLink {
     return sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
   }
 
+  int TakeAnswers() override {
+    if (panelEnd_ < 0) return -1;
+    int answers = 0;
+    for (;;) {
+      char buffer[256];
+      const ssize_t got = ::recv(panelEnd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        for (ssize_t i = 0; i < got; ++i) answers += buffer[i] == '\n';
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return answers;
+      // 0: the guardian's end has closed, which is its process's end.
+      return -1;
+    }
+  }
+
   void Drop() override {
     if (panelEnd_ >= 0) ::close(panelEnd_);
     panelEnd_ = -1;
-    // Not waited for: it ends at once now, and the system takes it when the
-    // panel ends. One that has ended already is taken here.
-    if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+    // Not waited for: it ends at once now; it is taken at the next start or
+    // by the system when the panel ends.
+    if (pid_ > 0) ended_.push_back(pid_);
     pid_ = -1;
+    ReapEnded();
+  }
+
+  void Kill() override {
+    // Its own child, not yet taken: the number cannot be another's.
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Drop();
+  }
+
+  // Guardians let go of that have ended since, taken without waiting.
+  void ReapEnded() {
+    std::vector<pid_t> still;
+    for (const pid_t pid : ended_) {
+      if (::waitpid(pid, nullptr, WNOHANG) == 0) still.push_back(pid);
+    }
+    ended_.swap(still);
+  }
+
+  // `end` moved to a descriptor above 2, close-on-exec; false when it
+  // cannot be.
+  static bool AboveStandard(int& end) {
+    if (end > 2) return true;
+    const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return false;
+    ::close(end);
+    end = moved;
+    return true;
   }
 
   int panelEnd_ = -1;
   pid_t pid_ = -1;
+  std::vector<pid_t> ended_;
 };
 
 }  // namespace
+
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor: this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 std::string GuardianExecutable() {
   std::string self(4096, '\0');

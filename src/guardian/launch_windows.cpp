@@ -1,5 +1,6 @@
 // The guardian on Windows: a child process that inherits the read end of an
-// anonymous pipe (that handle alone), in a job object of the panel's.
+// anonymous pipe and the write end of a second one for its answers (those
+// two handles alone), in a job object of the panel's.
 //
 // The job is the guardian's leash: with "kill on job close" the system ends
 // the guardian the moment the panel's handle to the job closes, which is at
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "guardian/launch.h"
@@ -64,24 +66,36 @@ class PipeLink final : public LineLink {
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
     DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
     SetNamedPipeHandleState(writeEnd, &mode, nullptr, nullptr);
+    // The answers: read by the panel when it looks, written by a guardian
+    // that never blocks on a panel that does not read.
+    HANDLE answersRead = nullptr;
+    HANDLE answersWrite = nullptr;
+    if (!CreatePipe(&answersRead, &answersWrite, &inherit, 0)) {
+      why = LastError();
+      CloseHandle(readEnd);
+      CloseHandle(writeEnd);
+      return false;
+    }
+    SetHandleInformation(answersRead, HANDLE_FLAG_INHERIT, 0);
+    SetNamedPipeHandleState(answersWrite, &mode, nullptr, nullptr);
 
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (job == nullptr || !SetKillOnClose(job, true)) {
       why = LastError();
       if (job != nullptr) CloseHandle(job);
-      CloseHandle(readEnd);
-      CloseHandle(writeEnd);
+      for (HANDLE handle : {readEnd, writeEnd, answersRead, answersWrite}) CloseHandle(handle);
       return false;
     }
 
-    // The read end and nothing else is inherited.
+    // The two ends and nothing else are inherited.
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::string storage(size, '\0');
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-    UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &readEnd,
-                              sizeof readEnd, nullptr, nullptr);
+    HANDLE inherited[2] = {readEnd, answersWrite};
+    UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                              sizeof inherited, nullptr, nullptr);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = attributes;
@@ -89,7 +103,8 @@ class PipeLink final : public LineLink {
     const std::wstring path = Wide(executable());
     std::wstring commandLine = L"\"" + path + L"\" --connection " +
                                std::to_wstring(reinterpret_cast<std::uintptr_t>(readEnd)) +
-                               L" --driver " + Wide(reachArgument());
+                               L" --driver " + Wide(reachArgument()) + L" --answers " +
+                               std::to_wstring(reinterpret_cast<std::uintptr_t>(answersWrite));
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job, so that not a moment of it runs
     // outside; no console window of its own.
@@ -100,9 +115,13 @@ class PipeLink final : public LineLink {
     if (!created) why = LastError();
     DeleteProcThreadAttributeList(attributes);
     CloseHandle(readEnd);
+    // Only the guardian's now: when it ends, the panel's read of the
+    // answers sees the pipe broken.
+    CloseHandle(answersWrite);
     if (!created) {
       CloseHandle(job);
       CloseHandle(writeEnd);
+      CloseHandle(answersRead);
       return false;
     }
     if (!AssignProcessToJobObject(job, process.hProcess)) {
@@ -112,14 +131,36 @@ class PipeLink final : public LineLink {
       CloseHandle(process.hProcess);
       CloseHandle(job);
       CloseHandle(writeEnd);
+      CloseHandle(answersRead);
       return false;
     }
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     writeEnd_ = writeEnd;
+    answersRead_ = answersRead;
+    process_ = process.hProcess;
     job_ = job;
     return true;
+  }
+
+  int TakeAnswers() override {
+    if (answersRead_ == nullptr) return -1;
+    int answers = 0;
+    for (;;) {
+      DWORD available = 0;
+      // ERROR_BROKEN_PIPE: the guardian's end has closed with its process.
+      if (!PeekNamedPipe(answersRead_, nullptr, 0, nullptr, &available, nullptr)) return -1;
+      if (available == 0) return answers;
+      char buffer[256];
+      DWORD got = 0;
+      if (!ReadFile(answersRead_, buffer, sizeof buffer, &got, nullptr) || got == 0) return -1;
+      for (DWORD i = 0; i < got; ++i) answers += buffer[i] == '\n';
+    }
+  }
+
+  void Kill() override {
+    if (process_ != nullptr) TerminateProcess(process_, 1);
+    Drop();
   }
 
   bool Send(const std::string& line) override {
@@ -141,6 +182,10 @@ class PipeLink final : public LineLink {
   void Drop() override {
     if (writeEnd_ != nullptr) CloseHandle(writeEnd_);
     writeEnd_ = nullptr;
+    if (answersRead_ != nullptr) CloseHandle(answersRead_);
+    answersRead_ = nullptr;
+    if (process_ != nullptr) CloseHandle(process_);
+    process_ = nullptr;
     // An unarmed guardian ends here, by the job; an armed one (the panel
     // gives up on a guardian that no longer reads) is left to end by itself.
     if (job_ != nullptr) CloseHandle(job_);
@@ -155,10 +200,14 @@ class PipeLink final : public LineLink {
   }
 
   HANDLE writeEnd_ = nullptr;
+  HANDLE answersRead_ = nullptr;
+  HANDLE process_ = nullptr;
   HANDLE job_ = nullptr;
 };
 
 }  // namespace
+
+void OpenStandardDescriptors() {}
 
 std::string GuardianExecutable() {
   std::wstring self(32768, L'\0');

@@ -7,6 +7,17 @@
 
 namespace kerrow::guardian {
 
+namespace {
+
+// New guardians for one lost one after another: one that ends as soon as it
+// starts is not started without end. Three in one motion (after which the
+// panel stops the motion itself), one between two motions (the next motion
+// tries again).
+constexpr int kReplacementsArmed = 3;
+constexpr int kReplacementsUnarmed = 1;
+
+}  // namespace
+
 LineLink::LineLink(std::string executable, Reach reach, std::ostream& diagnostics)
     : executable_(std::move(executable)), reach_(reach), diagnostics_(diagnostics) {}
 
@@ -21,7 +32,11 @@ void LineLink::StartFirst() {
 
 bool LineLink::StartOrSay() {
   std::string why;
-  if (Start(why)) return true;
+  unanswered_.clear();
+  if (Start(why)) {
+    saidLost_ = false;
+    return true;
+  }
   if (!saidLost_) {
     saidLost_ = true;
     diagnostics_ << "kerrow: the guardian " << executable_ << " could not be started (" << why
@@ -30,54 +45,96 @@ bool LineLink::StartOrSay() {
   return false;
 }
 
-void LineLink::Arm(std::int16_t board, std::int16_t pad, const std::string& stop) {
+bool LineLink::Arm(std::int16_t board, std::int16_t pad, const std::string& stop) {
+  // A guardian lost since the last look is replaced before this motion's
+  // first line goes out to the controller.
+  Look();
   armed_ = true;
-  const std::string line = ArmLine(Target{board, pad, stop});
-  lastSent_ = std::chrono::steady_clock::now();
+  replacements_ = 0;
+  armLine_ = ArmLine(Target{board, pad, stop});
   if (running_) {
     Arming(true);
-    if (Send(line)) return;
+    if (SendAwaited(armLine_)) return true;
+    // Ended since the last look (it stopped an axis while the panel was
+    // frozen, or was ended from outside): this motion gets a new one.
+    Kill();
+    running_ = false;
   }
-  // The guardian before has ended (it stopped an axis while the panel was
-  // frozen, or was ended from outside): this motion gets a new one.
-  Drop();
+  return StartAndArm();
+}
+
+bool LineLink::StartAndArm() {
   running_ = StartOrSay();
-  if (running_) {
+  if (running_ && armed_) {
     Arming(true);
-    if (Send(line)) {
-      saidLost_ = false;
-      return;
-    }
+    if (!SendAwaited(armLine_)) Lost();
   }
-  Lost();
+  return running_;
 }
 
 void LineLink::Disarm() {
   if (!armed_) return;
   armed_ = false;
-  if (running_) SendOrSay(DisarmLine());
+  replacements_ = 0;
+  if (running_) SendOrLose(DisarmLine());
   Arming(false);
 }
 
 void LineLink::Beat() {
-  if (!armed_ || !running_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastSent_ < kBeatSpacing) return;
-  SendOrSay(BeatLine());
+  Look();
+  if (!running_) return;
+  // Unarmed too: the answers tell the panel that its guardian is there.
+  if (Clock::now() - lastSent_ < kBeatSpacing) return;
+  SendOrLose(BeatLine());
 }
 
-void LineLink::SendOrSay(const std::string& line) {
-  lastSent_ = std::chrono::steady_clock::now();
-  if (!Send(line)) Lost();
+void LineLink::Look() {
+  if (!running_) return;
+  const int answers = TakeAnswers();
+  if (answers < 0) {
+    Replace("has ended");
+    return;
+  }
+  for (int i = 0; i < answers && !unanswered_.empty(); ++i) unanswered_.pop_front();
+  if (!unanswered_.empty() && Clock::now() - unanswered_.front() > kAnswerLimit) {
+    Replace("has not answered for 0.25 s");
+  }
+}
+
+void LineLink::Replace(const char* why) {
+  // A frozen one is killed, not let go: it would wake up armed, find the
+  // connection closed and stop whatever then moves.
+  Kill();
+  running_ = false;
+  if (++replacements_ > (armed_ ? kReplacementsArmed : kReplacementsUnarmed)) {
+    Lost();
+    return;
+  }
+  diagnostics_ << "kerrow: the guardian " << why
+               << (armed_ ? "; a new one takes over the motion under way\n"
+                          : "; a new one is started\n");
+  if (!StartAndArm()) Lost();
+}
+
+bool LineLink::SendAwaited(const std::string& line) {
+  lastSent_ = Clock::now();
+  if (!Send(line)) return false;
+  unanswered_.push_back(lastSent_);
+  return true;
+}
+
+void LineLink::SendOrLose(const std::string& line) {
+  if (!SendAwaited(line)) Replace("could not be reached");
 }
 
 void LineLink::Lost() {
   running_ = false;
-  Drop();
+  Kill();
   if (!saidLost_) {
     saidLost_ = true;
-    diagnostics_ << "kerrow: the guardian could not be reached; a motion started from now on "
-                    "gets a new one\n";
+    diagnostics_ << "kerrow: no guardian could be had; "
+                 << (armed_ ? "the panel stops the motion under way itself\n"
+                            : "the next motion tries again\n");
   }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The messages of the guardian's protocol over a connection of the
-// platform's: the lines, the spacing of the heartbeat, and a new guardian
-// when the one before has ended. The platform's part (launch_posix.cpp,
-// launch_windows.cpp) starts the process and moves the bytes.
+// platform's: the lines, the spacing of the heartbeat, the watch over the
+// guardian's answers, and a new guardian in the place of one that has ended
+// or does not answer. The platform's part (launch_posix.cpp,
+// launch_windows.cpp) starts and ends the process and moves the bytes.
 
 #include <chrono>
+#include <deque>
 #include <iosfwd>
 #include <string>
 
@@ -15,9 +17,10 @@ namespace kerrow::guardian {
 
 class LineLink : public link::GuardianLink {
  public:
-  void Arm(std::int16_t board, std::int16_t pad, const std::string& stop) final;
+  bool Arm(std::int16_t board, std::int16_t pad, const std::string& stop) final;
   void Disarm() final;
   void Beat() final;
+  bool Guarded() const final { return !armed_ || running_; }
 
  protected:
   LineLink(std::string executable, Reach reach, std::ostream& diagnostics);
@@ -28,11 +31,18 @@ class LineLink : public link::GuardianLink {
   // Writes one whole line without ever blocking the panel; false when the
   // guardian has ended (or cannot take it).
   virtual bool Send(const std::string& line) = 0;
+  // The guardian's answers that have come (line feeds counted), without
+  // waiting; -1 when its end of the connection has closed (it has ended).
+  virtual int TakeAnswers() = 0;
   // The guardian is about to be armed, or has just been disarmed (Windows
   // keeps an armed guardian alive past the panel's end).
   virtual void Arming(bool /*armed*/) {}
-  // Lets go of the connection (the guardian then ends) and the process.
+  // Lets go of the connection (the guardian then ends, and stops an axis
+  // it is armed for) and the process.
   virtual void Drop() = 0;
+  // Ends the guardian at once, frozen or not and armed or not, so that it
+  // can neither stop anything later nor hold the device; then lets go.
+  virtual void Kill() = 0;
 
   const std::string& executable() const { return executable_; }
   const char* reachArgument() const { return reach_ == Reach::SystemDriver ? "system" : "none"; }
@@ -42,10 +52,20 @@ class LineLink : public link::GuardianLink {
   void StartFirst();
 
  private:
-  void SendOrSay(const std::string& line);
+  using Clock = std::chrono::steady_clock;
+
+  // The answers heard; a guardian that has ended or not answered in time
+  // is replaced (and armed again when it was armed).
+  void Look();
+  void Replace(const char* why);
+  // A new guardian, armed when the panel is: false when none could be had.
+  bool StartAndArm();
+  // Sends a line whose answer is awaited; false when the guardian is gone.
+  bool SendAwaited(const std::string& line);
+  void SendOrLose(const std::string& line);
   // Starts a guardian; says once why when it cannot.
   bool StartOrSay();
-  // The guardian is gone: said once, and a new one at the next Arm.
+  // The guardian is gone and no new one is running.
   void Lost();
 
   std::string executable_;
@@ -54,7 +74,13 @@ class LineLink : public link::GuardianLink {
   bool running_ = false;
   bool armed_ = false;
   bool saidLost_ = false;
-  std::chrono::steady_clock::time_point lastSent_{};
+  // Guardians started in the place of lost ones since the last arm.
+  int replacements_ = 0;
+  // The arm line of the motion under way.
+  std::string armLine_;
+  Clock::time_point lastSent_{};
+  // When each line not yet answered went out, oldest first.
+  std::deque<Clock::time_point> unanswered_;
 };
 
 }  // namespace kerrow::guardian

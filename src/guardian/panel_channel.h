@@ -13,8 +13,10 @@ namespace kerrow::guardian {
 class PanelChannel {
  public:
   // `connection` is the inherited descriptor (POSIX) or handle (Windows) as
-  // the panel wrote it on the guardian's command line.
-  explicit PanelChannel(std::uintptr_t connection);
+  // the panel wrote it on the guardian's command line; `answers` is where
+  // the answers go: the same socket on POSIX (0 there), the write end of a
+  // second pipe on Windows, whose pipes run one way.
+  PanelChannel(std::uintptr_t connection, std::uintptr_t answers);
   ~PanelChannel();
 
   PanelChannel(const PanelChannel&) = delete;
@@ -28,8 +30,14 @@ class PanelChannel {
   // one); `bytes` receives what came.
   Result Wait(std::string& bytes, std::optional<std::chrono::milliseconds> timeout);
 
+  // One answer for each of `lines` lines read. Never blocks: a panel that
+  // does not read (frozen) loses them, and takes the guardian for lost when
+  // it wakes, which does no harm.
+  void Answer(std::size_t lines);
+
  private:
   std::uintptr_t connection_;
+  std::uintptr_t answers_;
 };
 
 }  // namespace kerrow::guardian

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
+
+#include "guardian/protocol.h"
 
 #include "guardian/panel_channel.h"
 
@@ -19,7 +22,8 @@ int Descriptor(std::uintptr_t connection) {
 
 }  // namespace
 
-PanelChannel::PanelChannel(std::uintptr_t connection) : connection_(connection) {}
+PanelChannel::PanelChannel(std::uintptr_t connection, std::uintptr_t /*answers*/)
+    : connection_(connection), answers_(connection) {}
 
 PanelChannel::~PanelChannel() {
   const int fd = Descriptor(connection_);
@@ -28,7 +32,10 @@ PanelChannel::~PanelChannel() {
 
 bool PanelChannel::IsOpen() const {
   const int fd = Descriptor(connection_);
-  if (fd < 0) return false;
+  // Never standard input, output or error: a connection there is one the
+  // panel did not mean to give (it puts it on 3), and would be closed or
+  // written over by whatever else uses those.
+  if (fd <= 2) return false;
   int type = 0;
   socklen_t length = sizeof type;
   // A socket, not a terminal or a file someone passed by hand.
@@ -64,6 +71,15 @@ PanelChannel::Result PanelChannel::Wait(std::string& bytes,
     // connection is gone all the same.
     return Result::Ended;
   }
+}
+
+void PanelChannel::Answer(std::size_t lines) {
+  const int fd = Descriptor(answers_);
+  std::string answers;
+  for (std::size_t i = 0; i < lines; ++i) answers += AnswerLine();
+  if (fd < 0 || answers.empty()) return;
+  [[maybe_unused]] const ssize_t sent =
+      ::send(fd, answers.data(), answers.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 }  // namespace kerrow::guardian

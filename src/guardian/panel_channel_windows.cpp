@@ -1,11 +1,15 @@
-// The panel's connection on Windows: the read end of an anonymous pipe.
+// The panel's connection on Windows: the read end of an anonymous pipe, and
+// the write end of a second one for the answers.
 // An anonymous pipe has no waiting with a time-out, so an armed guardian
 // looks at it every few milliseconds; an unarmed one blocks in its read
 // until the panel writes or ends.
 
 #include <windows.h>
 
+#include <string>
+
 #include "guardian/panel_channel.h"
+#include "guardian/protocol.h"
 
 namespace kerrow::guardian {
 
@@ -17,10 +21,12 @@ constexpr DWORD kLookEveryMs = 5;
 
 }  // namespace
 
-PanelChannel::PanelChannel(std::uintptr_t connection) : connection_(connection) {}
+PanelChannel::PanelChannel(std::uintptr_t connection, std::uintptr_t answers)
+    : connection_(connection), answers_(answers) {}
 
 PanelChannel::~PanelChannel() {
   if (IsOpen()) CloseHandle(Handle(connection_));
+  if (answers_ != 0) CloseHandle(Handle(answers_));
 }
 
 bool PanelChannel::IsOpen() const {
@@ -50,6 +56,16 @@ PanelChannel::Result PanelChannel::Wait(std::string& bytes,
     if (std::chrono::steady_clock::now() - started >= *timeout) return Result::TimedOut;
     Sleep(kLookEveryMs);
   }
+}
+
+void PanelChannel::Answer(std::size_t lines) {
+  std::string answers;
+  for (std::size_t i = 0; i < lines; ++i) answers += AnswerLine();
+  if (answers_ == 0 || answers.empty()) return;
+  // The panel made this end non-blocking before the guardian inherited it.
+  DWORD written = 0;
+  WriteFile(Handle(answers_), answers.data(), static_cast<DWORD>(answers.size()), &written,
+            nullptr);
 }
 
 }  // namespace kerrow::guardian

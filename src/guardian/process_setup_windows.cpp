@@ -19,4 +19,6 @@ void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
+void CloseInheritedDescriptors(std::uintptr_t /*keep*/) {}
+
 }  // namespace kerrow::guardian

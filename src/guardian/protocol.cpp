@@ -70,6 +70,8 @@ std::string BeatLine() { return "beat\n"; }
 
 std::string DisarmLine() { return "disarm\n"; }
 
+std::string AnswerLine() { return "ok\n"; }
+
 Message ReadLine(std::string_view line) {
   if (line == "beat") return Message{Message::Kind::Beat, {}, {}};
   if (line == "disarm") return Message{Message::Kind::Disarm, {}, {}};

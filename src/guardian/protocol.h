@@ -5,10 +5,13 @@
 //                                  that board and primary address; <stop>
 //                                  is the command that stops it
 //   "beat\n"                       the panel is alive (only looked at while
-//                                  armed)
+//                                  armed; sent while unarmed too, to hear
+//                                  the guardian's answer)
 //   "disarm\n"                     nothing moves any more
 //
-// The guardian sends nothing back. A message that does not read exactly so
+// The guardian answers every line it has read, whatever it said, with
+// "ok\n", before it acts on it: that is how the panel knows that its
+// guardian is there and not frozen. A message that does not read exactly so
 // (a number out of range or written another way, a command the panel never
 // sends as its stop, a line that is cut off or too long) is refused and
 // changes nothing; the next line is read afresh. Free of any toolkit: the
@@ -58,9 +61,17 @@ inline constexpr std::chrono::milliseconds kSilenceLimit{1500};
 // it so, from kSilenceLimit.
 std::string SecondsText(std::chrono::milliseconds time);
 
+// The panel hears an answer to each of its lines within this, or takes its
+// guardian for lost (frozen, or stuck) and puts a new one in its place. With
+// a line at least every kBeatSpacing the panel notices a frozen guardian
+// within the two, 0.35 s, and its next look (the beats' timer, or the next
+// driver call).
+inline constexpr std::chrono::milliseconds kAnswerLimit{250};
+
 std::string ArmLine(const Target& target);
 std::string BeatLine();
 std::string DisarmLine();
+std::string AnswerLine();
 
 struct Message {
   enum class Kind { Arm, Beat, Disarm, Refused };

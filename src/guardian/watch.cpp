@@ -14,6 +14,16 @@ constexpr int kRefusalsLogged = 5;
 
 constexpr const char* kName = "kerrow-control-guardian";
 
+// The device at the panel's own open settings: the same line end, time-out
+// and EOI. -1 when it cannot be opened.
+std::int16_t Open(link::GpibDriver& driver, const Target& target) {
+  std::int16_t handle = -1;
+  const link::IbStatus status =
+      driver.ibdev(target.board, target.pad, link::NO_SAD, link::kOpenTimeout, link::kOpenEot,
+                   link::kOpenEos, handle);
+  return link::hasError(status) ? -1 : handle;
+}
+
 }  // namespace
 
 Watch::Watch(link::GpibDriver* driver, std::ostream& log) : driver_(driver), log_(log) {}
@@ -24,6 +34,7 @@ Watch::Next Watch::OnBytes(std::string_view bytes, Clock::time_point now) {
       case Message::Kind::Arm:
         target_ = message.target;
         lastHeard_ = now;
+        Hold(message.target);
         break;
       case Message::Kind::Beat:
         if (target_) lastHeard_ = now;
@@ -44,7 +55,10 @@ Watch::Next Watch::OnBytes(std::string_view bytes, Clock::time_point now) {
 }
 
 Watch::Next Watch::OnConnectionEnd() {
-  if (!target_) return Next::End;
+  if (!target_) {
+    LetGo();
+    return Next::End;
+  }
   return StopTheAxis("the panel ended while an axis could move");
 }
 
@@ -69,14 +83,10 @@ Watch::Next Watch::StopTheAxis(const char* why) {
     log_ << "its simulated controller is inside the panel, out of the guardian's reach\n";
     return Next::End;
   }
-  // The panel's own open settings: the same line end, time-out and EOI.
-  std::int16_t handle = -1;
-  for (int open = 0; open < kStopTries && handle < 0; ++open) {
-    const link::IbStatus status =
-        driver_->ibdev(target.board, target.pad, link::NO_SAD, link::kOpenTimeout, link::kOpenEot,
-                       link::kOpenEos, handle);
-    if (link::hasError(status)) handle = -1;
-  }
+  // The device held since the arm; the open again only when that failed.
+  std::int16_t handle = held_ ? held_->handle : -1;
+  held_.reset();
+  for (int open = 0; open < kStopTries && handle < 0; ++open) handle = Open(*driver_, target);
   if (handle < 0) {
     log_ << "board " << target.board << ", address " << target.pad
          << " could not be opened: the stop did not go out\n";
@@ -93,6 +103,19 @@ Watch::Next Watch::StopTheAxis(const char* why) {
   log_ << (sent ? "stop sent to" : "the stop could not be written to") << " board " << target.board
        << ", address " << target.pad << "; device offline\n";
   return Next::End;
+}
+
+void Watch::Hold(const Target& target) {
+  if (driver_ == nullptr) return;
+  if (held_ && held_->board == target.board && held_->pad == target.pad) return;
+  LetGo();
+  const std::int16_t handle = Open(*driver_, target);
+  if (handle >= 0) held_ = Held{target.board, target.pad, handle};
+}
+
+void Watch::LetGo() {
+  if (held_ && driver_ != nullptr) driver_->ibonl(held_->handle, 0);
+  held_.reset();
 }
 
 }  // namespace kerrow::guardian

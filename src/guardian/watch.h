@@ -3,12 +3,17 @@
 // call: what the panel's messages, its silence and the end of its connection
 // make the guardian do.
 //
-// Unarmed, it does nothing at all: no driver call, whatever comes. Armed (an
-// axis may move), it stops that axis when the panel can no longer: when the
-// connection ends, or when no message has come for longer than
-// kSilenceLimit. It then opens the device, writes the stop command (again
-// when a write fails, as the panel does), takes the device offline, and is
-// done; it acts once. A refused message changes nothing, and a connection
+// Never armed, it makes no driver call, whatever comes. Armed (an axis may
+// move), it opens the device at once and holds it from then on, so that
+// whatever the library needs for a call (its connection to the bus, a file
+// it writes) is in hand before the stop is due, not sought then, when
+// another program may have exhausted or blocked it. It stops that axis when
+// the panel can no longer: when the connection ends, or when no message has
+// come for longer than kSilenceLimit. It then writes the stop command on the
+// device it holds (again when a write fails, as the panel does; the open
+// again first when the one at arm failed), takes the device offline, and is
+// done; it acts once. Disarmed, it keeps the device for the next arm; the
+// end of an unarmed panel takes it offline. A refused message changes nothing, and a connection
 // that ends in the middle of a line ends it as an armed or an unarmed one,
 // whatever the cut-off line would have said.
 
@@ -56,11 +61,24 @@ class Watch {
  private:
   // The stop, the device offline; the guardian's work is done.
   Next StopTheAxis(const char* why);
+  // The device of `target` open and held (one try), the one held before
+  // offline when it was another.
+  void Hold(const Target& target);
+  // The held device offline.
+  void LetGo();
+
+  // The device opened at an arm: its board, address and handle.
+  struct Held {
+    std::int16_t board;
+    std::int16_t pad;
+    std::int16_t handle;
+  };
 
   link::GpibDriver* driver_;
   std::ostream& log_;
   MessageReader reader_;
   std::optional<Target> target_;
+  std::optional<Held> held_;
   Clock::time_point lastHeard_{};
   int refusals_ = 0;
 };

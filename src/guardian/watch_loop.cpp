@@ -1,5 +1,6 @@
 #include "guardian/watch_loop.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kerrow::guardian {
@@ -17,9 +18,11 @@ void RunWatch(PanelChannel& channel, Watch& watch) {
       watch.OnConnectionEnd();
       return;
     }
-    if (result == PanelChannel::Result::Bytes &&
-        watch.OnBytes(bytes, Clock::now()) == Watch::Next::End) {
-      return;
+    if (result == PanelChannel::Result::Bytes) {
+      // Answered before anything is done with them (an arm opens the
+      // device): the panel hears its guardian at once.
+      channel.Answer(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+      if (watch.OnBytes(bytes, Clock::now()) == Watch::Next::End) return;
     }
     // Also after bytes: a stream of refused messages is no sign of life.
     if (watch.OnTime(Clock::now()) == Watch::Next::End) return;

@@ -12,20 +12,12 @@ using kerrow::link::IbStatus;
 
 namespace {
 
-constexpr int ECAP = 11;  // no capability: an option the simulation does not offer
-constexpr std::int16_t IbcPAD = 1;
-constexpr std::int16_t IbcSAD = 2;
-constexpr std::int16_t IbcTMO = 3;
-constexpr std::int16_t IbcEOT = 4;
-constexpr std::int16_t IbcSC = 0xA;
-constexpr std::int16_t IbcEOSrd = 0xC;
-constexpr std::int16_t IbcEOSwrt = 0xD;
-constexpr std::int16_t IbcEOScmp = 0xE;
-constexpr std::int16_t IbcEOSchar = 0xF;
-constexpr std::int16_t IbaBNA = 0x200;
 constexpr std::int16_t ALL_SAD = -1;
 constexpr std::int16_t kLastBoardIndex = 15;
 constexpr std::size_t kAutopollQueueLimit = 1024;
+// How long a wait on a shared board with nothing due sleeps before it looks
+// again (the end of another program's call wakes it sooner).
+constexpr auto kIdleLook = std::chrono::seconds(1);
 
 bool validPad(std::int16_t pad) { return pad >= 0 && pad <= 30; }
 bool validSad(std::int16_t sad) { return sad == 0 || (sad >= 0x60 && sad <= 0x7E); }
@@ -114,106 +106,6 @@ IbStatus SimulatedBoard::timeOut(std::int16_t tmo) {
 }
 
 // --- calls ------------------------------------------------------------------------
-
-IbStatus SimulatedBoard::ibconfig(std::int16_t ud, std::int16_t option, std::int16_t value) {
-  beforeCall();
-  if (ud == kBoard) {
-    if (option == kerrow::link::IbcAUTOPOLL) {
-      autopoll_ = value != 0;
-      if (!autopoll_) autopollQueue_.clear();
-    } else if (option == IbcTMO) {
-      if (!validTmo(value)) return fail(err::EARG);
-      boardTmo_ = value;
-    } else {
-      return fail(ECAP);
-    }
-    return boardStatus();
-  }
-  Device* d = device(ud);
-  if (!d) return badDescriptor(ud);
-  if (option == IbcTMO) {
-    if (!validTmo(value)) return fail(err::EARG);
-    d->now.tmo = value;
-  } else if (option == IbcEOT) {
-    d->now.eot = value != 0;
-  } else if (option == IbcPAD) {
-    if (!validPad(value)) return fail(err::EARG);
-    d->now.pad = value;
-  } else if (option == IbcSAD) {
-    if (!validSad(value)) return fail(err::EARG);
-    d->now.sad = value;
-  } else if (option == IbcEOSchar) {
-    if (value < 0 || value > 0xFF) return fail(err::EARG);
-    d->now.eos = static_cast<std::int16_t>((d->now.eos & ~0xFF) | value);
-  } else if (option == IbcEOSrd || option == IbcEOSwrt || option == IbcEOScmp) {
-    const int bit = option == IbcEOSrd    ? kerrow::link::REOS
-                    : option == IbcEOSwrt ? kerrow::link::XEOS
-                                          : kerrow::link::BIN;
-    d->now.eos = static_cast<std::int16_t>(value != 0 ? (d->now.eos | bit) : (d->now.eos & ~bit));
-  } else {
-    return fail(ECAP);
-  }
-  return deviceStatus(*d);
-}
-
-IbStatus SimulatedBoard::ibask(std::int16_t ud, std::int16_t option, std::int32_t& value) {
-  beforeCall();
-  if (ud == kBoard) {
-    switch (option) {
-      case IbcPAD:
-      case IbcSAD:
-        value = 0;  // the board's own address: 0, no secondary address
-        break;
-      case IbcTMO:
-        value = boardTmo_;
-        break;
-      case IbcSC:
-        value = 1;  // the system controller
-        break;
-      case kerrow::link::IbcAUTOPOLL:
-        value = autopoll_ ? 1 : 0;
-        break;
-      default:
-        return fail(ECAP);
-    }
-    return boardStatus();
-  }
-  Device* d = device(ud);
-  if (!d) return badDescriptor(ud);
-  const auto eos = static_cast<std::uint16_t>(d->now.eos);
-  switch (option) {
-    case IbcPAD:
-      value = d->now.pad;
-      break;
-    case IbcSAD:
-      value = d->now.sad;
-      break;
-    case IbcTMO:
-      value = d->now.tmo;
-      break;
-    case IbcEOT:
-      value = d->now.eot ? 1 : 0;
-      break;
-    case IbcEOSchar:
-      value = eos & 0xFF;
-      break;
-    case IbcEOSrd:
-      value = (eos & kerrow::link::REOS) != 0 ? 1 : 0;
-      break;
-    case IbcEOSwrt:
-      value = (eos & kerrow::link::XEOS) != 0 ? 1 : 0;
-      break;
-    case IbcEOScmp:
-      value = (eos & kerrow::link::BIN) != 0 ? 1 : 0;
-      break;
-    case IbaBNA:
-      value = kBoard;
-      break;
-    default:
-      return fail(ECAP);
-  }
-  return deviceStatus(*d);
-}
 
 IbStatus SimulatedBoard::ibclr(std::int16_t ud) {
   beforeCall();
@@ -337,6 +229,13 @@ IbStatus SimulatedBoard::ibrsp(std::int16_t ud, std::uint8_t& response) {
 }
 
 IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
+  bool unfinished = false;
+  return waitPart(ud, mask, Clock::Duration::zero(), std::nullopt, unfinished);
+}
+
+IbStatus SimulatedBoard::waitPart(std::int16_t ud, std::int16_t mask, Clock::Duration waited,
+                                  std::optional<Clock::Duration> part, bool& unfinished) {
+  unfinished = false;
   beforeCall();
   const auto bits = static_cast<IbStatus>(mask);
   const bool board = ud == kBoard;
@@ -352,22 +251,36 @@ IbStatus SimulatedBoard::ibwait(std::int16_t ud, std::int16_t mask) {
   if (bits == 0 || (s & wanted)) return s;
 
   // Wait for the condition, sleeping from one motion event to the next.
+  const Clock::Duration start = clock_.now();
   std::optional<Clock::Duration> deadline;
   if (bits & sta::TIMO) {
-    const Clock::Duration limit = TimeoutDuration(board ? boardTmo_ : d->now.tmo);
-    if (limit != Clock::Duration::max()) deadline = clock_.now() + limit;
+    const Clock::Duration limit = TimeoutDuration(board ? boardTmo() : d->now.tmo);
+    if (limit != Clock::Duration::max()) deadline = start + limit - waited;
   }
+  const std::optional<Clock::Duration> partEnd =
+      part ? std::optional<Clock::Duration>(start + *part) : std::nullopt;
   for (;;) {
     const Clock::Duration now = clock_.now();
     if (deadline && now >= *deadline) return static_cast<IbStatus>(s | sta::TIMO);
+    if (partEnd && now >= *partEnd) {
+      unfinished = true;
+      return s;
+    }
     std::optional<Clock::Duration> wake = controller_.nextEventTime();
     // Working out the next event settles the motions at a later reading of
     // the clock than `now`: one of them may have ended in between.
     s = current();
     if (s & wanted) return s;
     if (deadline) wake = wake ? std::min(*wake, *deadline) : *deadline;
-    // Nothing can change any more: a real driver would block for good.
-    if (!wake) return fail(err::EABO);
+    if (!wake) {
+      // Nothing on this board can change any more: a real driver would
+      // block for good. Where other programs share the board, what they do
+      // may still bring the condition; the shared clock ends the sleep at
+      // the end of each of their calls.
+      if (!shared_) return fail(err::EABO);
+      wake = now + kIdleLook;
+    }
+    if (partEnd) wake = std::min(*wake, *partEnd);
     clock_.sleepFor(*wake - now);
     beforeCall();
     s = current();

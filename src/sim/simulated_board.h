@@ -23,17 +23,21 @@
 // - ibrsp returns the controller's status byte and withdraws its request.
 // - ibwait on the board with mask 0 returns at once with CIC and, while the
 //   request line is asserted, SRQI. A mask with TIMO waits for the masked
-//   condition at most the board's time-out (3 s, changeable with ibconfig
-//   IbcTMO); a mask without TIMO whose condition can never come fails with
-//   EABO instead of blocking for good. ERR in a mask is EARG.
-// - ibconfig: the board's IbcAUTOPOLL (off at start, as in linux-gpib) and
+//   condition at most the descriptor's time-out (the board's: 3 s,
+//   changeable with ibconfig IbcTMO). A mask without TIMO waits until the
+//   condition holds; on a board no other program shares, one whose
+//   condition can never come fails with EABO instead of blocking for good.
+//   ERR in a mask is EARG.
+// - ibconfig and ibask take every option of board_options.h, on the
+//   descriptors it belongs to (EARG on the others, and for numbers nobody
+//   knows); what ibconfig sets, ibask reads back. Those that change what the
+//   board does: the board's IbcAUTOPOLL (off at start, as in linux-gpib) and
 //   IbcTMO; a device's IbcPAD, IbcSAD, IbcTMO, IbcEOT and the end-of-string
-//   options (IbcEOSrd, IbcEOSwrt, IbcEOScmp, IbcEOSchar). Other options fail
-//   with ECAP; ibask reads the same settings back. With
-//   automatic polling on, the driver polls the controller itself as soon as
-//   it requests service: the request line drops at once (no SRQI), the byte
-//   waits in a queue that ibrsp empties first, and the device status shows
-//   RQS meanwhile. The panel turns it off, which is why it sees SRQI.
+//   options. With automatic polling on, the driver polls the controller
+//   itself as soon as it requests service: the request line drops at once
+//   (no SRQI), the byte waits in a queue that ibrsp empties first, and the
+//   device status shows RQS meanwhile. The panel turns it off, which is why
+//   it sees SRQI.
 // - ibonl(handle, 0) releases the handle; ibonl(handle, 1) puts its settings
 //   back to those it was opened with.
 // - iberr is set by failing calls only; ibcnt by reads and writes (bytes
@@ -48,6 +52,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "link/gpib_driver.h"
 #include "sim/clock.h"
@@ -81,6 +86,24 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   kerrow::link::IbStatus ibrsp(std::int16_t ud, std::uint8_t& response) override;
   kerrow::link::IbStatus ibwait(std::int16_t ud, std::int16_t mask) override;
   int iberr() const override { return iberr_; }
+
+  // The settings a board descriptor holds of its own (board_options.h: its
+  // time-out, EOT, end-of-string...). A bus that several programs share
+  // keeps one set for each of their board descriptors, puts it on the
+  // board for each of their calls and takes it back after.
+  using OwnSettings = std::map<std::int16_t, std::int32_t>;
+  const OwnSettings& boardSettings() const { return boardOwn_; }
+  void setBoardSettings(const OwnSettings& settings) { boardOwn_ = settings; }
+  // A part of a wait that a program makes in parts, so that it can give up
+  // between them (as a signal to it ends its wait): `waited` is how long
+  // the wait has lasted already, `part` how long this part may last (none:
+  // to the end, as ibwait). `unfinished` tells a part that ended with the
+  // condition yet to come and the time-out not reached.
+  kerrow::link::IbStatus waitPart(std::int16_t ud, std::int16_t mask, Clock::Duration waited,
+                                  std::optional<Clock::Duration> part, bool& unfinished);
+  // Other programs share this board: a wait with nothing left to happen on
+  // it may still end by what they do, so it waits on.
+  void setShared(bool shared) { shared_ = shared; }
 
   // The setting `option` of a descriptor (linux-gpib's ibask).
   kerrow::link::IbStatus ibask(std::int16_t ud, std::int16_t option, std::int32_t& value);
@@ -122,6 +145,8 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
     std::int16_t tmo = 0;
     bool eot = true;
     std::int16_t eos = 0;
+    // The device's other options, as ibconfig set them.
+    std::map<std::int16_t, std::int32_t> kept;
   };
   struct Device {
     DeviceSettings opened;
@@ -141,6 +166,10 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   // What the driver does on its own before every call (automatic polling).
   void beforeCall();
   kerrow::link::IbStatus timeOut(std::int16_t tmo);
+  std::int16_t boardTmo() const;
+  // ibconfig and ibask of an option of the table on a board or a device.
+  kerrow::link::IbStatus configure(Device* d, std::int16_t option, std::int16_t value);
+  std::int32_t setting(const Device* d, std::int16_t option) const;
 
   std::unique_ptr<Clock> ownedClock_;
   Clock& clock_;
@@ -149,7 +178,9 @@ class SimulatedBoard : public kerrow::link::GpibDriver {
   int iberr_ = 0;
   std::int32_t ibcnt_ = 0;
   bool autopoll_ = false;
-  std::int16_t boardTmo_ = 12;  // T3s, linux-gpib's default
+  OwnSettings boardOwn_;   // the board descriptor's own settings
+  OwnSettings boardWide_;  // the board's other settings
+  bool shared_ = false;
   std::deque<std::uint8_t> autopollQueue_;
   bool lastWriteEoi_ = false;
   bool answering_ = true;

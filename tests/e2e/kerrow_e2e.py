@@ -411,11 +411,13 @@ class Session:
             connection.close_sync(None)
         return reply.unpack()[0]
 
-    def start_program(self, argv, extra_env=None, bus_log=False, job_control=False):
+    def start_program(self, argv, extra_env=None, bus_log=False, job_control=False,
+                      stdin_closed=False):
         """Starts the program. With `bus_log` the driver library of the
         suite's bus log (bus-log-driver) writes every call to a file of the
         session's, which bus_calls() reads. With `job_control` it runs as a
-        job of a shell with job control, which the stop signals suspend."""
+        job of a shell with job control, which the stop signals suspend.
+        With `stdin_closed` it starts with no standard input at all."""
         env = self.base_environment()
         env.update({
             # Qt's accessibility bridge, whether or not a screen reader has
@@ -437,7 +439,12 @@ class Session:
             env["KERROW_E2E_BUS_LOG"] = self.bus_log
         env.update(extra_env or {})
         self.program_environment = env
-        self.program = self._start("program", argv, env, preexec=_as_from_a_terminal,
+        preexec = _as_from_a_terminal
+        if stdin_closed:
+            def preexec():
+                _as_from_a_terminal()
+                os.close(0)
+        self.program = self._start("program", argv, env, preexec=preexec,
                                    job_control=job_control)
         self.program_log = os.path.join(self.dir, "program.log")
         return self.program

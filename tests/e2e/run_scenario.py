@@ -976,17 +976,39 @@ def stop_time_after(session, move, since, limit):
     raise Failure(f"no stop command within {limit} s: {lines_sent(session.bus_calls())[-6:]}")
 
 
-def expect_guardians_stop(session, move):
-    """The bus log after `move`: the guardian's own open of the controller,
-    exactly one stop command, the device offline; and nothing after."""
+def panels_own(call):
+    """A call only the panel makes during a motion: its refresh's queries
+    and reads, and the end-of-motion wait's."""
+    return (call.startswith(("ibrd(", "ibrsp(", "ibwait("))
+            or (call.startswith("ibwrt(") and lines_sent([call])[0].startswith(("%", "?"))))
+
+
+def expect_guardians_stop(session, move, calls_before_signal):
+    """The bus log: the guardian's own open of the controller, made when it
+    was armed and held since: among the first `calls_before_signal` calls,
+    made before the panel was signalled; after `move` and the open, beside
+    the panel's refresh, exactly one stop command and the device offline;
+    and nothing after."""
     calls = session.bus_calls()
-    expect_equal("opens of board 0, address 7 (the panel's, the guardian's)",
-                 len(opens_of_the_controller(calls)), 2)
-    tail = calls[len(calls) - calls[::-1].index(opens_of_the_controller(calls)[-1]) - 1:]
+    opens = opens_of_the_controller(calls)
+    expect_equal("opens of board 0, address 7 (the panel's, the guardian's)", len(opens), 2)
+    guardian_open = len(calls) - calls[::-1].index(opens[-1]) - 1
+    expect(guardian_open < calls_before_signal,
+           "the guardian opened the controller only when it had to stop the axis")
+    moved = len(calls) - lines_sent_index(calls[::-1], move) - 1
+    tail = [call for call in calls[max(moved, guardian_open) + 1:] if not panels_own(call)]
     expect_equal("the guardian's calls", [c.split(" =")[0].split(",")[0] for c in tail],
-                 ["ibdev(0", "ibwrt(16", "ibonl(16"])
+                 ["ibwrt(16", "ibonl(16"])
     expect_equal("its command", lines_sent(tail), ["E"])
     expect_stopped_once_after(session, move)
+
+
+def lines_sent_index(calls, line):
+    """The index of the first call in `calls` that sends `line`."""
+    for index, call in enumerate(calls):
+        if call.startswith("ibwrt(") and lines_sent([call]) == [line]:
+            return index
+    raise Failure(f"{line!r} never went out")
 
 
 def expect_axis_at_rest(session, driver_dir):
@@ -1025,6 +1047,7 @@ def guardian_stops(signum, awaited):
         else:
             hold_jog(panel)
             move = JOG_LINE
+        calls_before_signal = len(session.bus_calls())
         began = time.monotonic()
         session.program.send_signal(signum)
         bound = KILL_BOUND if signum == signal.SIGKILL else FREEZE_BOUND
@@ -1036,14 +1059,14 @@ def guardian_stops(signum, awaited):
             expect(delay >= FREEZE_LOW, f"the stop came {delay:.2f} s after a freeze: "
                    "before the heartbeat's limit")
         wait_until("the guardian ending", lambda: not guardians(session), 5)
-        expect_guardians_stop(session, move)
+        expect_guardians_stop(session, move, calls_before_signal)
         expect_axis_at_rest(session, session.driver_dir)
         if signum == signal.SIGSTOP:
             session.program.kill()
             session.program.wait(5)
             # The frozen panel's end adds nothing: the guardian has gone.
             time.sleep(0.5)
-            expect_guardians_stop(session, move)
+            expect_guardians_stop(session, move, calls_before_signal)
 
     what = "a step move awaited" if awaited else "a jog held"
     run.__doc__ = (f"The panel {'killed' if signum == signal.SIGKILL else 'frozen'} with {what}: "
@@ -1078,6 +1101,85 @@ def guardian_idle(signum):
     return run
 
 
+def guardian_lost(signum):
+    def run(session, panel):
+        # As a desktop session's service manager does: orphans come to this
+        # process, in the panel's session, so a frozen guardian whose panel
+        # dies is never woken by the system.
+        import ctypes
+        PR_SET_CHILD_SUBREAPER = 36
+        ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        hold_jog(panel)
+        first = guardians(session)
+        expect_equal("the panel's guardians", len(first), 1)
+        lost = time.monotonic()
+        os.kill(first[0], signum)
+        wait_until("a new guardian", lambda: [pid for pid in guardians(session)
+                                             if pid not in first and
+                                             e2e_state(pid) not in ("T", "Z")], 5)
+        noticed = time.monotonic() - lost
+        what = {signal.SIGKILL: "SIGKILL", signal.SIGTERM: "SIGTERM", signal.SIGSTOP: "SIGSTOP"}
+        print(f"guardian: a new one {noticed * 1000:.0f} ms after the guardian's {what[signum]}")
+        expect(noticed <= 0.5 + 0.5, f"the new guardian came {noticed:.2f} s after the loss")
+        time.sleep(1.5)
+        calls_before_signal = len(session.bus_calls())
+        began = time.monotonic()
+        session.program.send_signal(signal.SIGKILL)
+        delay = stop_time_after(session, JOG_LINE, began, KILL_BOUND + 2.0)
+        print(f"guardian: stop on the bus {delay * 1000:.0f} ms after the panel's SIGKILL")
+        expect(delay <= KILL_BOUND, f"the stop came {delay:.2f} s after SIGKILL")
+        expect(calls_before_signal > 0, "no call before the signal")
+        expect_stopped_once_after(session, JOG_LINE)
+        expect_axis_at_rest(session, session.driver_dir)
+        if signum == signal.SIGSTOP:
+            # Killed by the panel when it was replaced: it stops nothing now.
+            expect(e2e_state(first[0]) in (None, "Z"), "the frozen guardian still runs")
+
+    run.__doc__ = ("The guardian lost during a held jog (ended, or frozen under a launcher "
+                   "that adopts orphans), the panel killed 1.5 s later: the new guardian stops "
+                   "the axis.")
+    return run
+
+
+def e2e_state(pid):
+    """A process's state letter, None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="latin-1") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+SCENARIOS["guardian_lost_killed"] = guardian_lost(signal.SIGKILL)
+SCENARIOS["guardian_lost_ended"] = guardian_lost(signal.SIGTERM)
+SCENARIOS["guardian_lost_frozen"] = guardian_lost(signal.SIGSTOP)
+
+
+@scenario
+def guardian_stdin_closed(session, panel):
+    """The panel started with standard input closed: it opens it on
+    /dev/null, its guardian's connection is a socket on descriptor 3, and a
+    held jog is stopped by the guardian when the panel is killed."""
+    expect_equal("the panel's standard input", os.readlink(f"/proc/{session.program.pid}/fd/0"),
+                 "/dev/null")
+    found = guardians(session)
+    expect_equal("the panel's guardians", len(found), 1)
+    expect(os.readlink(f"/proc/{found[0]}/fd/3").startswith("socket:"),
+           "the guardian's connection is not on descriptor 3")
+    hold_jog(panel)
+    calls_before_signal = len(session.bus_calls())
+    began = time.monotonic()
+    session.program.send_signal(signal.SIGKILL)
+    delay = stop_time_after(session, JOG_LINE, began, KILL_BOUND + 2.0)
+    print(f"guardian: stop on the bus {delay * 1000:.0f} ms after SIGKILL (standard input closed)")
+    expect(delay <= KILL_BOUND, f"the stop came {delay:.2f} s after SIGKILL")
+    wait_until("the guardian ending", lambda: not guardians(session), 5)
+    expect_guardians_stop(session, JOG_LINE, calls_before_signal)
+
+
+guardian_stdin_closed.stdin_closed = True
+
+
 SCENARIOS["guardian_kill_idle"] = guardian_idle(signal.SIGKILL)
 SCENARIOS["guardian_freeze_idle"] = guardian_idle(signal.SIGSTOP)
 
@@ -1100,7 +1202,8 @@ def guardian_release_close(session, panel):
     wait_until("the guardian ending with its panel", lambda: not guardians(session), 5)
     time.sleep(0.5)
     calls = session.bus_calls()
-    expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 1)
+    # The panel's, and its guardian's, held from its first arm.
+    expect_equal("opens of the controller", len(opens_of_the_controller(calls)), 2)
     sent = lines_sent(calls)
     motions = [line for line in sent if not line.startswith(("%", "?"))]
     expect_equal("the motions and stops", motions[-3:], [JOG_LINE, "E", "X1L100R200F1000P500UG"])
@@ -1167,6 +1270,11 @@ def expect_no_reopen_after(session, move):
     calls = session.bus_calls()
     jog = max(i for i, call in enumerate(calls) if move in call)
     reopened = [call for call in calls[jog:] if call.startswith(("ibdev", "ibonl", "ibconfig"))]
+    # The guardian's own open when it was armed, which may come just after
+    # the jog's line: an open alone, where the panel's re-open would first
+    # take its device offline.
+    if reopened and reopened[0].startswith("ibdev(0,7)"):
+        reopened = reopened[1:]
     expect(not reopened, f"the device was re-opened during the hold: {reopened}")
 
 
@@ -1365,7 +1473,9 @@ def main():
                 extra_env["SESSION_MANAGER"] = session.session_manager.address
             session.start_program([args.program], extra_env, bus_log=args.bus_log,
                                   job_control=getattr(SCENARIOS[args.scenario], "job_control",
-                                                      False))
+                                                      False),
+                                  stdin_closed=getattr(SCENARIOS[args.scenario], "stdin_closed",
+                                                       False))
             session.driver_dir = args.driver_dir and os.path.abspath(args.driver_dir)
             panel = e2e.Panel(session).attach()
             if args.scenario != "no_driver":

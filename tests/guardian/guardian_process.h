@@ -2,14 +2,17 @@
 // The real guardian, started the panel's way, on the stop-log driver
 // (stop_log_gpib.cpp): what the process tests and the benchmark share.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,6 +68,40 @@ inline const std::vector<std::string>& StopAt0_7() {
   static const std::vector<std::string> calls = {"ibdev(0,7)", "ibwrt(1,\"E\\r\\n\")",
                                                  "ibonl(1,0)"};
   return calls;
+}
+
+// The processes whose parent is `parent`, as /proc lists them (zombies
+// left out: they have ended).
+inline std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && state != 'Z') children.push_back(std::atoi(entry->d_name));
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// The one guardian of `parent` other than `old`, within `limit`; -1 if none.
+inline pid_t AwaitGuardian(pid_t parent, pid_t old, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (const pid_t pid : ChildrenOf(parent)) {
+      if (pid != old) return pid;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A panel in a process of its own that arms its guardian and beats to it

@@ -87,8 +87,9 @@ TEST_F(GuardianProcess, GuardianThatReachesNothing_StartedByTheFirstArm) {
   EXPECT_TRUE(ReadLog(log_).empty());
 }
 
-TEST_F(GuardianProcess, UnarmedOrDisarmedPanelEnds_NothingAndTheGuardianEndsAtOnce) {
+TEST_F(GuardianProcess, UnarmedOrDisarmedPanelEnds_NothingWrittenAndTheGuardianEndsAtOnce) {
   for (const bool armedOnce : {false, true}) {
+    std::remove(log_.c_str());
     std::unique_ptr<link::GuardianLink> link = Start();
     if (armedOnce) {
       link->Arm(0, 7, "E");
@@ -97,7 +98,11 @@ TEST_F(GuardianProcess, UnarmedOrDisarmedPanelEnds_NothingAndTheGuardianEndsAtOn
     }
     link.reset();
     EXPECT_TRUE(GuardiansEnded(10s)) << armedOnce;
-    EXPECT_TRUE(ReadLog(log_).empty()) << armedOnce;
+    // Armed once, it held the device from the arm and takes it offline.
+    const std::vector<std::string> expected =
+        armedOnce ? std::vector<std::string>{"ibdev(0,7)", "ibonl(1,0)"}
+                  : std::vector<std::string>{};
+    EXPECT_EQ(CallsOf(ReadLog(log_)), expected) << armedOnce;
   }
 }
 
@@ -107,7 +112,9 @@ TEST_F(GuardianProcess, ASilentPanelIsStoppedAndItsNextMotionGetsANewGuardian) {
   link->Arm(0, 7, "E");
   const std::vector<LoggedCall> calls = AwaitCalls(log_, 3, 10s);
   ASSERT_EQ(CallsOf(calls), StopAt0_7());
-  EXPECT_GE(calls[0].micros - armed, std::chrono::microseconds(kSilenceLimit).count());
+  // The device opened at the arm, the stop after the silence.
+  EXPECT_LT(calls[0].micros - armed, std::chrono::microseconds(kSilenceLimit).count());
+  EXPECT_GE(calls[1].micros - armed, std::chrono::microseconds(kSilenceLimit).count());
   EXPECT_TRUE(GuardiansEnded(10s));
 
   // The guardian before has done its work and ended; the next arm starts

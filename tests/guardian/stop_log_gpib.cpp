@@ -2,6 +2,10 @@
 // every call succeeds, and each call is written at once, as one line with
 // the time it came (CLOCK_MONOTONIC, in microseconds), to the file that
 // KERROW_GUARDIAN_TEST_LOG names: `123456 ibwrt(1,"E\r\n")`.
+//
+// While the file that KERROW_GUARDIAN_TEST_FLOOD names exists, every open
+// (ibdev) takes 2 s before it is logged and returns: a bus whose new
+// connections wait behind a flood of others, or a trace nobody reads.
 
 #include <fcntl.h>
 #include <time.h>
@@ -40,6 +44,8 @@ std::string Text(const void* bytes, long count) {
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 EXPORT int ibdev(int board, int pad, int, int, int, int) {
+  const char* flood = std::getenv("KERROW_GUARDIAN_TEST_FLOOD");
+  if (flood != nullptr && ::access(flood, F_OK) == 0) ::usleep(2000000);
   Log("ibdev(" + std::to_string(board) + "," + std::to_string(pad) + ")");
   return 1;
 }

@@ -1,7 +1,8 @@
-// The guardian's rule over the recording driver: armed and left by its
-// panel (the connection's end, or silence past the limit) it stops that
-// axis exactly once and takes the device offline; unarmed, disarmed, or fed
-// only what it must refuse, it never makes a driver call.
+// The guardian's rule over the recording driver: armed, it opens the device
+// at once and holds it; left by its panel (the connection's end, or silence
+// past the limit) it stops that axis exactly once on the device it holds and
+// takes the device offline; never armed, or fed only what it must refuse,
+// it never makes a driver call; disarmed, it writes nothing.
 
 #include "guardian/watch.h"
 
@@ -19,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Next = Watch::Next;
 
-const std::vector<std::string> kStopAt0_7 = {"ibdev(0,7,0,11,1,0x140A)", "ibwrt(32,\"E\\r\\n\")",
-                                             "ibonl(32,0)"};
+const std::string kOpen0_7 = "ibdev(0,7,0,11,1,0x140A)";
+const std::vector<std::string> kStopAt0_7 = {kOpen0_7, "ibwrt(32,\"E\\r\\n\")", "ibonl(32,0)"};
 
 struct Fixture {
   test::RecordingDriver driver;
@@ -46,23 +47,40 @@ class GuardianWatch : public ::testing::TestWithParam<Leaving> {};
 TEST_P(GuardianWatch, ArmedAndLeftItStopsTheAxisOnceAndTakesTheDeviceOffline) {
   Fixture f;
   EXPECT_EQ(f.Feed("arm 0 7 E\n"), Next::Watch);
-  EXPECT_TRUE(f.driver.calls().empty()) << "no driver call while all is well";
+  // The device held from the arm: the stop needs nothing new when it is due.
+  EXPECT_EQ(f.driver.calls(), std::vector<std::string>{kOpen0_7});
+  EXPECT_EQ(f.driver.openHandleCount(), 1u);
+  f.Feed("beat\nbeat\n");
+  EXPECT_EQ(f.driver.calls().size(), 1u) << "no other driver call while all is well";
   EXPECT_EQ(Leave(f, GetParam()), Next::End);
   EXPECT_EQ(f.driver.calls(), kStopAt0_7);
   EXPECT_EQ(f.driver.openHandleCount(), 0u);
   EXPECT_NE(f.log.str().find("stop sent to board 0, address 7"), std::string::npos) << f.log.str();
 }
 
-TEST_P(GuardianWatch, UnarmedOrDisarmedItDoesNothing) {
-  for (const std::string& bytes :
-       {std::string(), std::string("beat\nbeat\n"), std::string("arm 0 7 E\ndisarm\n"),
-        std::string("arm 0 7 E\nbeat\ndisarm\nbeat\n")}) {
+TEST_P(GuardianWatch, UnarmedOrDisarmedItWritesNothing) {
+  const bool ends = GetParam() == Leaving::ConnectionEnds;
+  // Never armed: no driver call at all.
+  for (const std::string& bytes : {std::string(), std::string("beat\nbeat\n")}) {
     Fixture f;
     f.Feed(bytes);
     EXPECT_FALSE(f.watch.Deadline()) << bytes;
-    EXPECT_EQ(Leave(f, GetParam()), GetParam() == Leaving::ConnectionEnds ? Next::End : Next::Watch)
-        << bytes;
+    EXPECT_EQ(Leave(f, GetParam()), ends ? Next::End : Next::Watch) << bytes;
     EXPECT_TRUE(f.driver.calls().empty()) << bytes;
+  }
+  // Armed once, then disarmed: the device held, nothing written; the
+  // panel's end takes it offline.
+  for (const std::string& bytes :
+       {std::string("arm 0 7 E\ndisarm\n"), std::string("arm 0 7 E\nbeat\ndisarm\nbeat\n")}) {
+    Fixture f;
+    f.Feed(bytes);
+    EXPECT_FALSE(f.watch.Deadline()) << bytes;
+    EXPECT_EQ(Leave(f, GetParam()), ends ? Next::End : Next::Watch) << bytes;
+    const std::vector<std::string> expected =
+        ends ? std::vector<std::string>{kOpen0_7, "ibonl(32,0)"}
+             : std::vector<std::string>{kOpen0_7};
+    EXPECT_EQ(f.driver.calls(), expected) << bytes;
+    EXPECT_EQ(f.driver.openHandleCount(), ends ? 0u : 1u) << bytes;
   }
 }
 
@@ -122,7 +140,7 @@ TEST(GuardianWatchSilence, BeatsKeepItQuietAndOnlyBeatsAndArmsCount) {
     f.Feed("beat\n", std::chrono::seconds(s));
     EXPECT_EQ(f.watch.OnTime(f.t0 + std::chrono::seconds(s) + kSilenceLimit - 1ms), Next::Watch);
   }
-  EXPECT_TRUE(f.driver.calls().empty());
+  EXPECT_EQ(f.driver.calls(), std::vector<std::string>{"ibdev(2,12,0,11,1,0x140A)"});
   // Refused lines are no sign of life.
   f.Feed("bogus\nbogus\n", 60s + 1000ms);
   EXPECT_EQ(f.watch.OnTime(f.t0 + 60s + kSilenceLimit), Next::End);
@@ -142,9 +160,13 @@ TEST(GuardianWatchTarget, ANewArmReplacesTheOldAndDisarmThenArmWorks) {
   f.driver.addBoard(3);
   f.Feed("arm 0 7 E\narm 3 4 E\n");
   f.watch.OnConnectionEnd();
-  EXPECT_EQ(f.driver.calls(), (std::vector<std::string>{"ibdev(3,4,0,11,1,0x140A)",
-                                                        "ibwrt(32,\"E\\r\\n\")", "ibonl(32,0)"}));
+  // The device of the first arm offline, the new one held and stopped.
+  EXPECT_EQ(f.driver.calls(),
+            (std::vector<std::string>{kOpen0_7, "ibonl(32,0)", "ibdev(3,4,0,11,1,0x140A)",
+                                      "ibwrt(33,\"E\\r\\n\")", "ibonl(33,0)"}));
+  EXPECT_EQ(f.driver.openHandleCount(), 0u);
 
+  // The same device again: held once, not opened anew.
   Fixture again;
   again.Feed("arm 0 7 E\ndisarm\narm 0 7 E\n");
   again.watch.OnConnectionEnd();
@@ -176,12 +198,14 @@ TEST(GuardianWatchFailures, AFailedWriteIsSentAgainAndTheDeviceStillGoesOffline)
     EXPECT_NE(f.log.str().find("could not be written"), std::string::npos) << f.log.str();
   }
   {
-    // A board that is not there: the open is tried again, nothing written.
+    // A board that is not there: the open at the arm, and again at the
+    // stop, nothing written.
     Fixture f;
     f.driver.removeBoard(0);
     f.Feed("arm 0 7 E\n");
+    EXPECT_EQ(f.driver.callCount("ibdev"), 1);
     f.watch.OnConnectionEnd();
-    EXPECT_EQ(f.driver.callCount("ibdev"), kStopTries);
+    EXPECT_EQ(f.driver.callCount("ibdev"), 1 + kStopTries);
     EXPECT_EQ(f.driver.callCount("ibwrt"), 0);
     EXPECT_NE(f.log.str().find("could not be opened"), std::string::npos) << f.log.str();
   }

@@ -193,8 +193,8 @@ TEST_F(Board, OfflineOnePutsTheOpenSettingsBack) {
 }
 
 TEST_F(Board, UnknownOptionsAndValues) {
-  EXPECT_TRUE(hasError(board.ibconfig(0, 0x25, 0)));
-  EXPECT_EQ(board.iberr(), 11);  // ECAP
+  EXPECT_TRUE(hasError(board.ibconfig(0, 0x25, 0)));  // NI's IbcEOS: no option here
+  EXPECT_EQ(board.iberr(), err::EARG);
   EXPECT_TRUE(hasError(board.ibconfig(handle, IbcTMO, 18)));
   EXPECT_EQ(board.iberr(), err::EARG);
   EXPECT_TRUE(hasError(board.ibconfig(1, kerrow::link::IbcAUTOPOLL, 0)));

@@ -5,6 +5,8 @@
 // clients inherit.
 
 #include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/bus/bus_address_windows.h"
 
@@ -68,13 +71,16 @@ class Client {
 
   bool started() const { return started_; }
 
-  // One command, its one line of answer ("" when the client has gone).
-  std::string Ask(const std::string& command) {
+  // One command, not waiting for its answer.
+  bool Send(const std::string& command) {
     const std::string line = command + "\n";
     DWORD n = 0;
-    if (!::WriteFile(toChild_, line.data(), static_cast<DWORD>(line.size()), &n, nullptr)) {
-      return "";
-    }
+    return ::WriteFile(toChild_, line.data(), static_cast<DWORD>(line.size()), &n, nullptr) != 0;
+  }
+  // One command, its one line of answer ("" when the client has gone).
+  std::string Ask(const std::string& command) {
+    if (!Send(command)) return "";
+    DWORD n = 0;
     std::string answer;
     char ch = 0;
     while (::ReadFile(fromChild_, &ch, 1, &n, nullptr) && n == 1 && ch != '\n') {
@@ -168,6 +174,171 @@ TEST_F(SharedBus, TheBusEndsAfterItsLastClient) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_FALSE(BusRuns());
+}
+
+// The bus process, as its pipe tells it.
+DWORD BusProcessId() {
+  const std::wstring name = kerrow::sim::bus::PipeName();
+  HANDLE pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return 0;
+  ULONG pid = 0;
+  ::GetNamedPipeServerProcessId(pipe, &pid);
+  ::CloseHandle(pipe);
+  return pid;
+}
+
+double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+template <class F>
+double Timed(F f) {
+  const auto start = Steady::now();
+  f();
+  return Seconds(Steady::now() - start);
+}
+
+TEST_F(SharedBus, AClientKilledInAReadHoldsTheBusNoLonger) {
+  Client a;
+  Client b;
+  EXPECT_EQ(a.Ask("open 13"), "16");  // T10s
+  b.Ask("open");
+  // A's read has nothing to read: it holds the bus for its 10 s.
+  a.Send("read 4");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  a.Kill();
+  std::string position;
+  const double took = Timed([&] { position = b.Ask("position"); });
+  EXPECT_EQ(position, "0");
+  EXPECT_LT(took, 1.0);
+}
+
+// Every thread of a process stopped, or started again.
+void Freeze(DWORD pid, bool frozen) {
+  HANDLE all = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 t{};
+  t.dwSize = sizeof t;
+  for (BOOL more = ::Thread32First(all, &t); more; more = ::Thread32Next(all, &t)) {
+    if (t.th32OwnerProcessID != pid) continue;
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (frozen) {
+      ::SuspendThread(thread);
+    } else {
+      ::ResumeThread(thread);
+    }
+    ::CloseHandle(thread);
+  }
+  ::CloseHandle(all);
+}
+
+TEST_F(SharedBus, AFrozenBusEndsACallAtItsTimeOut) {
+  Client a;
+  a.Ask("open");  // T1s
+  const DWORD bus = BusProcessId();
+  ASSERT_NE(bus, 0u);
+  Freeze(bus, true);
+  std::string answer;
+  const double took = Timed([&] { answer = a.Ask("read 4"); });
+  Freeze(bus, false);
+  const long sta = std::stol(answer.substr(0, answer.find(' ')), nullptr, 16);
+  EXPECT_EQ(sta & 0xC000, 0xC000) << answer;            // ERR TIMO
+  EXPECT_EQ(answer.substr(answer.find(' ') + 1), "6");  // EABO
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 2.0);
+  // The late reply is passed over; the program's device is still its own.
+  EXPECT_EQ(a.Ask("line X1S3"), "0x0100");
+  EXPECT_EQ(a.Ask("position"), "3");
+}
+
+TEST_F(SharedBus, AFloodOfConnectionsNeitherSpinsTheBusNorShutsOutAProgram) {
+  Client a;
+  a.Ask("open");
+  const DWORD bus = BusProcessId();
+  std::vector<HANDLE> flood;
+  const std::wstring name = kerrow::sim::bus::PipeName();
+  for (int i = 0; i < 300; ++i) {
+    HANDLE p = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    if (p != INVALID_HANDLE_VALUE) flood.push_back(p);
+  }
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, bus);
+  auto cpu = [process] {
+    FILETIME created, ended, kernel, user;
+    ::GetProcessTimes(process, &created, &ended, &kernel, &user);
+    auto ticks = [](FILETIME f) {
+      return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+  };
+  const double before = cpu();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(cpu() - before, 0.3);
+  ::CloseHandle(process);
+  // A program that comes now is answered or refused, at once.
+  Client c;
+  const double took = Timed([&] { c.Ask("open"); });
+  EXPECT_LT(took, 2.0);
+  // One that was there is served as before.
+  EXPECT_EQ(a.Ask("position"), "0");
+  for (HANDLE p : flood) ::CloseHandle(p);
+}
+
+std::string TempPath(const char* name) {
+  char folder[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name + "-" + std::to_string(::GetCurrentProcessId());
+}
+
+TEST_F(SharedBus, TheTraceOfTheProgramThatStartsTheBusHoldsEveryProgramsCalls) {
+  const std::string trace = TempPath("kerrow-trace.log");
+  ::DeleteFileA(trace.c_str());
+  ::SetEnvironmentVariableA("KERROW_SIM_TRACE", trace.c_str());
+  {
+    Client a;
+    a.Ask("open");
+    ::SetEnvironmentVariableA("KERROW_SIM_TRACE", nullptr);
+    Client b;  // with no trace of its own
+    b.Ask("open");
+    a.Ask("line X1S9");
+    EXPECT_EQ(b.Ask("position"), "9");
+  }
+  // The bus writes from a thread of its own: the last line may take a moment.
+  std::string text;
+  const auto giveUp = Steady::now() + kPatience;
+  while (text.find("\"9\\r\\n\"") == std::string::npos && Steady::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HANDLE f = ::CreateFileA(trace.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) continue;
+    char buffer[8192];
+    DWORD n = 0;
+    text.clear();
+    while (::ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+    ::CloseHandle(f);
+  }
+  EXPECT_NE(text.find("ibwrt(16, \"X1S9\\r\\n\", 6)"), std::string::npos) << text;
+  EXPECT_NE(text.find("ibrd(16, 256) -> \"9\\r\\n\""), std::string::npos) << text;
+}
+
+TEST_F(SharedBus, ATraceThatIsAPipeCostsNoTime) {
+  // A pipe of the test's that nobody reads.
+  const std::wstring pipeName =
+      L"\\\\.\\pipe\\kerrow-trace-" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE pipe = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 4, 0, 0,
+                                   0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  ::SetEnvironmentVariableW(L"KERROW_SIM_TRACE", pipeName.c_str());
+  {
+    Client a;
+    const double took = Timed([&] {
+      a.Ask("open");
+      for (int i = 0; i < 20; ++i) a.Ask("position");
+    });
+    EXPECT_EQ(a.Ask("position"), "0");
+    EXPECT_LT(took, 5.0);
+  }
+  ::SetEnvironmentVariableW(L"KERROW_SIM_TRACE", nullptr);
+  ::CloseHandle(pipe);
 }
 
 }  // namespace

@@ -20,21 +20,30 @@ class FakeGuardian final : public link::GuardianLink {
  public:
   explicit FakeGuardian(RecordingDriver& record) : record_(record) {}
 
-  void Arm(std::int16_t board, std::int16_t pad, const std::string& stop) override {
+  bool Arm(std::int16_t board, std::int16_t pad, const std::string& stop) override {
     armed = true;
-    record_.note("guardian.arm(" + std::to_string(board) + "," + std::to_string(pad) + ",\"" +
-                 stop + "\")");
+    lost = !canArm;
+    record_.note(std::string(canArm ? "guardian.arm(" : "guardian.arm-failed(") +
+                 std::to_string(board) + "," + std::to_string(pad) + ",\"" + stop + "\")");
+    return canArm;
   }
   void Disarm() override {
     if (!armed) return;
     armed = false;
+    lost = false;
     record_.note("guardian.disarm");
   }
   void Beat() override {
+    ++beats;
     if (armed) armedBeats.push_back(record_.calls().size());
   }
+  bool Guarded() const override { return !armed || !lost; }
 
   bool armed = false;
+  bool canArm = true;
+  bool lost = false;
+  // Every beat, armed or not.
+  int beats = 0;
   // For each beat while armed: how many lines the record held then.
   std::vector<std::size_t> armedBeats;
 

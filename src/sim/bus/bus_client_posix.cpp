@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "sim/bus/bus_address_posix.h"
+#include "sim/bus/client_exchange.h"
 #include "sim/bus/socket_io_posix.h"
+#include "sim/bus/socket_link_posix.h"
 
 extern char** environ;
 
@@ -31,14 +34,10 @@ constexpr auto kStartPatience = std::chrono::seconds(10);
 
 struct Connection {
   std::mutex lock;
-  int fd = -1;
-  pid_t owner = 0;  // the process that connected: a child after fork() has to connect anew
-  // At the end of the process, or when the library is unloaded: the bus takes
-  // this program's devices offline.
-  ~Connection() {
-    if (fd >= 0 && owner == ::getpid()) ::close(fd);
-    fd = -1;
-  }
+  std::unique_ptr<ClientExchange> bus;  // closed at the end of the process: the
+                                        // bus takes this program's devices offline
+  pid_t owner = 0;         // the process that connected: a child after fork() has to connect anew
+  bool answering = false;  // the last call had the bus's answer
 };
 
 Connection& TheConnection() {
@@ -96,23 +95,41 @@ bool StartBus(std::string& error) {
   return true;
 }
 
+// A connection to the bus at `address`; -1 with errno when there is none
+// (EAGAIN: a bus is there but takes no more connections just now).
 int ConnectTo(const BusAddress& address) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking: a bus whose queue of new connections is full (frozen, or
+  // flooded) refuses at once instead of holding the caller.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   sockaddr_un sa{};
   sa.sun_family = AF_UNIX;
   std::strncpy(sa.sun_path, address.socket.c_str(), sizeof sa.sun_path - 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    const int failure = errno;
     ::close(fd);
+    errno = failure;
     return -1;
   }
   return fd;
 }
 
+// A bus that is there but takes no connection: tried again this long.
+constexpr auto kBusyPatience = std::chrono::seconds(1);
+
 int Connect(std::string& error) {
   const auto address = LocateBus(error);
   if (!address) return -1;
   int fd = ConnectTo(*address);
+  const auto busyUntil = Steady::now() + kBusyPatience;
+  while (fd < 0 && errno == EAGAIN && Steady::now() < busyUntil) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fd = ConnectTo(*address);
+  }
+  if (fd < 0 && errno == EAGAIN) {
+    error = address->socket + ": the bus takes no more connections";
+    return -1;
+  }
   if (fd < 0) {
     // No bus yet: start one, and wait for it (or for the one another program
     // started at the same moment: only one of them stays).
@@ -141,47 +158,46 @@ int Connect(std::string& error) {
   return fd;
 }
 
-bool Roundtrip(int fd, const Request& request, Reply& reply) {
-  std::vector<std::uint8_t> body;
-  if (!SendAll(fd, Encode(request)) || !ReceiveFrame(fd, body)) return false;
-  auto decoded = DecodeReply(body);
-  if (!decoded) return false;
-  reply = std::move(*decoded);
-  return true;
-}
-
 }  // namespace
+
+unsigned long long Interruptions() { return ReceiveInterruptions(); }
 
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);
-  if (c.fd >= 0 && c.owner != ::getpid()) {
-    ::close(c.fd);  // the parent's connection, inherited through fork()
-    c.fd = -1;
-  }
-  bool fresh = false;
-  if (c.fd < 0) {
-    c.fd = Connect(error);
-    if (c.fd < 0) return false;
-    c.owner = ::getpid();
-    fresh = true;
-  }
-  if (Roundtrip(c.fd, request, reply)) return true;
-  ::close(c.fd);
-  c.fd = -1;
-  // A bus that ended just as this program connected never read the call:
-  // one more try, on a bus started afresh.
-  if (fresh) {
-    c.fd = Connect(error);
-    if (c.fd >= 0) {
+  // The parent's connection, inherited through fork(), is the parent's.
+  if (c.bus && c.owner != ::getpid()) c.bus.reset();
+  c.answering = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool fresh = !c.bus;
+    if (fresh) {
+      const int fd = Connect(error);
+      if (fd < 0) return false;
+      c.bus = std::make_unique<ClientExchange>(std::make_unique<SocketLink>(fd));
       c.owner = ::getpid();
-      if (Roundtrip(c.fd, request, reply)) return true;
-      ::close(c.fd);
-      c.fd = -1;
     }
+    switch (c.bus->exchange(request, reply)) {
+      case ClientExchange::Outcome::Answered:
+        c.answering = true;
+        return true;
+      case ClientExchange::Outcome::TimedOut:
+        return true;  // as a real driver's call at its time-out
+      case ClientExchange::Outcome::Broken:
+        c.bus.reset();
+        break;
+    }
+    // A bus that ended just as this program connected never read the call:
+    // one more try, on a bus started afresh.
+    if (!fresh) break;
   }
   error = "the simulated bus went away";
   return false;
+}
+
+bool BusKeepsTrace() {
+  Connection& c = TheConnection();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.answering && c.bus && c.bus->busTraces();
 }
 
 }  // namespace kerrow::sim::bus

@@ -7,12 +7,15 @@
 #include <windows.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "sim/bus/bus_address_windows.h"
 #include "sim/bus/bus_client.h"
+#include "sim/bus/client_exchange.h"
 #include "sim/bus/pipe_io_windows.h"
+#include "sim/bus/pipe_link_windows.h"
 
 namespace kerrow::sim::bus {
 
@@ -25,11 +28,10 @@ constexpr auto kStartPatience = std::chrono::seconds(10);
 
 struct Connection {
   std::mutex lock;
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  // When the DLL is unloaded: the bus takes this program's devices offline.
-  ~Connection() {
-    if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
-  }
+  // Closed when the DLL is unloaded: the bus takes this program's devices
+  // offline.
+  std::unique_ptr<ClientExchange> bus;
+  bool answering = false;  // the last call had the bus's answer
 };
 
 Connection& TheConnection() {
@@ -101,9 +103,10 @@ bool StartBus(std::string& error) {
 
 HANDLE ConnectTo(const std::wstring& name) {
   for (;;) {
-    HANDLE pipe =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                      SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    // Overlapped, so that no transfer outlasts its call's deadline.
+    HANDLE pipe = ::CreateFileW(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) return pipe;
     // Every instance taken: the bus makes the next one in a moment.
     if (::GetLastError() != ERROR_PIPE_BUSY || !::WaitNamedPipeW(name.c_str(), 1000)) {
@@ -143,41 +146,44 @@ HANDLE Connect(std::string& error) {
   return pipe;
 }
 
-bool Roundtrip(HANDLE pipe, const Request& request, Reply& reply) {
-  std::vector<std::uint8_t> body;
-  if (!SendAll(pipe, Encode(request)) || !ReceiveFrame(pipe, body)) return false;
-  auto decoded = DecodeReply(body);
-  if (!decoded) return false;
-  reply = std::move(*decoded);
-  return true;
-}
-
 }  // namespace
+
+// No signals on Windows: nothing interrupts a wait for the bus.
+unsigned long long Interruptions() { return 0; }
 
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);
-  bool fresh = false;
-  if (c.pipe == INVALID_HANDLE_VALUE) {
-    c.pipe = Connect(error);
-    if (c.pipe == INVALID_HANDLE_VALUE) return false;
-    fresh = true;
-  }
-  if (Roundtrip(c.pipe, request, reply)) return true;
-  ::CloseHandle(c.pipe);
-  c.pipe = INVALID_HANDLE_VALUE;
-  // A bus that ended just as this program connected never read the call:
-  // one more try, on a bus started afresh.
-  if (fresh) {
-    c.pipe = Connect(error);
-    if (c.pipe != INVALID_HANDLE_VALUE) {
-      if (Roundtrip(c.pipe, request, reply)) return true;
-      ::CloseHandle(c.pipe);
-      c.pipe = INVALID_HANDLE_VALUE;
+  c.answering = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool fresh = !c.bus;
+    if (fresh) {
+      const HANDLE pipe = Connect(error);
+      if (pipe == INVALID_HANDLE_VALUE) return false;
+      c.bus = std::make_unique<ClientExchange>(std::make_unique<PipeLink>(pipe));
     }
+    switch (c.bus->exchange(request, reply)) {
+      case ClientExchange::Outcome::Answered:
+        c.answering = true;
+        return true;
+      case ClientExchange::Outcome::TimedOut:
+        return true;  // as a real driver's call at its time-out
+      case ClientExchange::Outcome::Broken:
+        c.bus.reset();
+        break;
+    }
+    // A bus that ended just as this program connected never read the call:
+    // one more try, on a bus started afresh.
+    if (!fresh) break;
   }
   error = "the simulated bus went away";
   return false;
+}
+
+bool BusKeepsTrace() {
+  Connection& c = TheConnection();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.answering && c.bus && c.bus->busTraces();
 }
 
 }  // namespace kerrow::sim::bus

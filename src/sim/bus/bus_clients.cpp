@@ -2,12 +2,15 @@
 
 #include "sim/bus/bus_session.h"
 #include "sim/bus/bus_wire.h"
+#include "sim/bus/client_watch.h"
 
 namespace kerrow::sim::bus {
 
-void BusClients::Came() {
+bool BusClients::Came() {
   std::lock_guard<std::mutex> guard(lock_);
+  if (connected_ >= kMostClients) return false;
   ++connected_;
+  return true;
 }
 
 void BusClients::Left() {
@@ -30,14 +33,31 @@ bool BusClients::NoLongerWanted(SharedBoard& shared) {
 
 void ServeClient(SharedBoard& shared,
                  const std::function<bool(std::vector<std::uint8_t>&)>& receiveFrame,
-                 const std::function<bool(const std::vector<std::uint8_t>&)>& sendFrame) {
-  BusSession session(shared);
-  std::vector<std::uint8_t> body;
-  while (receiveFrame(body)) {
-    const auto request = DecodeRequest(body);
-    if (!request) break;
-    if (!sendFrame(Encode(session.execute(*request)))) break;
+                 const std::function<bool(const std::vector<std::uint8_t>&)>& sendFrame,
+                 std::function<bool()> gone, BusTrace* trace) {
+  // A buffer grown for a big transfer is given back after it, not kept for
+  // the client's life.
+  constexpr std::size_t kKeptBuffer = 64 * 1024;
+  WatchClient(std::move(gone));
+  {
+    BusSession session(shared);
+    std::vector<std::uint8_t> body;
+    while (receiveFrame(body)) {
+      auto request = DecodeRequest(body);
+      if (!request) break;
+      if (body.capacity() > kKeptBuffer) std::vector<std::uint8_t>().swap(body);
+      Reply reply;
+      if (request->call == Call::Trace) {
+        if (trace) trace->add(std::string(request->data.begin(), request->data.end()));
+      } else {
+        reply = session.execute(*request);
+      }
+      request.reset();
+      if (trace) reply.status |= kBusTraces;
+      if (!sendFrame(Encode(reply))) break;
+    }
   }
+  WatchClient({});
 }
 
 }  // namespace kerrow::sim::bus

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "sim/bus/bus_trace.h"
 #include "sim/bus/shared_board.h"
 
 namespace kerrow::sim::bus {
@@ -21,7 +22,8 @@ inline constexpr auto kLinger = std::chrono::seconds(5);
 
 class BusClients {
  public:
-  void Came();
+  // False, and nothing counted, when kMostClients are connected already.
+  bool Came();
   void Left();
   // No client for kLinger and no axis of the board moving.
   bool NoLongerWanted(SharedBoard& shared);
@@ -34,10 +36,17 @@ class BusClients {
 };
 
 // Serves one client until its connection ends or sends what is no request:
-// each frame received is one call on the board, answered by one frame. When
-// it returns, the client's devices are offline.
+// each frame received is one call on the board, answered by one frame; a
+// line for the trace goes to `trace` (when the bus keeps one). `gone` tells
+// whether the client's connection has closed (client_watch.h). When it
+// returns, the client's devices are offline.
 void ServeClient(SharedBoard& shared,
                  const std::function<bool(std::vector<std::uint8_t>&)>& receiveFrame,
-                 const std::function<bool(const std::vector<std::uint8_t>&)>& sendFrame);
+                 const std::function<bool(const std::vector<std::uint8_t>&)>& sendFrame,
+                 std::function<bool()> gone = {}, BusTrace* trace = nullptr);
+
+// The clients a bus serves at once; the connection of one more is closed
+// at once (the newest refused, every other served as before).
+inline constexpr int kMostClients = 128;
 
 }  // namespace kerrow::sim::bus

@@ -14,6 +14,7 @@
 // meanwhile finds the first holding the bus's lock file and ends at once.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -26,12 +27,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "sim/bus/bus_address_posix.h"
 #include "sim/bus/bus_clients.h"
+#include "sim/bus/bus_trace.h"
 #include "sim/bus/shared_board.h"
 #include "sim/bus/socket_io_posix.h"
 
@@ -50,13 +54,33 @@ void CloseInheritedFiles() {
   for (int fd = 3; fd < last; ++fd) ::close(fd);
 }
 
-void Serve(int fd, SharedBoard& shared, BusClients& clients) {
+void Serve(int fd, SharedBoard& shared, BusClients& clients, BusTrace* trace) {
   ServeClient(
       shared, [fd](std::vector<std::uint8_t>& body) { return ReceiveFrame(fd, body); },
-      [fd](const std::vector<std::uint8_t>& frame) { return SendAll(fd, frame); });
+      [fd](const std::vector<std::uint8_t>& frame) { return SendAll(fd, frame); },
+      [fd] { return PeerHasGone(fd); }, trace);
   ::close(fd);
   clients.Left();
 }
+
+// A descriptor kept free for the moment the process has no other: with it
+// the newest connection is taken and closed, instead of staying ready to
+// accept, and so waking the bus's loop, for ever.
+class SpareDescriptor {
+ public:
+  SpareDescriptor() { take(); }
+  // Accepts the pending connection with the spare and closes it.
+  void refuseOne(int listener) {
+    if (spare_ >= 0) ::close(spare_);
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    take();
+  }
+
+ private:
+  void take() { spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+  int spare_ = -1;
+};
 
 int Listen(const BusAddress& address) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -126,25 +150,46 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Lives as long as the process: client threads may still hold it at exit.
+  // Big buffers (a 1 MiB transfer) go back to the system when freed,
+  // whatever sizes came before: the bus's size follows its clients'.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
+  // Live as long as the process: client threads may still hold them at exit.
   auto* shared = new SharedBoard;
   auto* clients = new BusClients;
+  std::string traceError;
+  std::unique_ptr<TraceFile> traceFile = OpenTraceFile(traceError);
+  if (!traceError.empty())
+    std::fprintf(stderr, "kerrow-sim-bus: no trace: %s\n", traceError.c_str());
+  auto* trace = traceFile ? new BusTrace(std::move(traceFile)) : nullptr;
+  SpareDescriptor spare;
   while (stopRequested == 0) {
     pollfd p{listener, POLLIN, 0};
     const int ready = ::poll(&p, 1, 200);
     if (ready > 0) {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      if (!PeerIsSameUser(fd)) {
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          spare.refuseOne(listener);
+        }
+        continue;
+      }
+      if (!PeerIsSameUser(fd) || !clients->Came()) {
         ::close(fd);
         continue;
       }
-      clients->Came();
-      std::thread(Serve, fd, std::ref(*shared), std::ref(*clients)).detach();
+      try {
+        std::thread(Serve, fd, std::ref(*shared), std::ref(*clients), trace).detach();
+      } catch (const std::system_error&) {
+        // No thread to be had: this one refused, the others go on.
+        ::close(fd);
+        clients->Left();
+      }
       continue;
     }
     if (clients->NoLongerWanted(*shared)) break;
   }
+  if (trace) trace->flush();
   // The socket first, then the lock file (the lock itself goes as the
   // process ends): a program that comes now starts a new bus.
   ::unlink(address->socket.c_str());

@@ -15,11 +15,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "sim/bus/bus_address_windows.h"
 #include "sim/bus/bus_clients.h"
+#include "sim/bus/bus_trace.h"
 #include "sim/bus/pipe_io_windows.h"
 #include "sim/bus/shared_board.h"
 
@@ -29,10 +33,11 @@ using namespace kerrow::sim::bus;
 
 constexpr DWORD kBuffer = 64 * 1024;
 
-void Serve(HANDLE pipe, SharedBoard& shared, BusClients& clients) {
+void Serve(HANDLE pipe, SharedBoard& shared, BusClients& clients, BusTrace* trace) {
   ServeClient(
       shared, [pipe](std::vector<std::uint8_t>& body) { return ReceiveFrame(pipe, body); },
-      [pipe](const std::vector<std::uint8_t>& frame) { return SendAll(pipe, frame); });
+      [pipe](const std::vector<std::uint8_t>& frame) { return SendAll(pipe, frame); },
+      [pipe] { return ClientHasGone(pipe); }, trace);
   ::DisconnectNamedPipe(pipe);
   ::CloseHandle(pipe);
   clients.Left();
@@ -70,6 +75,9 @@ int main(int argc, char** argv) {
   // Live as long as the process: client threads may still hold them at exit.
   auto* shared = new SharedBoard;
   auto* clients = new BusClients;
+  std::string traceError;
+  std::unique_ptr<TraceFile> traceFile = OpenTraceFile(traceError);
+  auto* trace = traceFile ? new BusTrace(std::move(traceFile)) : nullptr;
   OVERLAPPED connecting{};
   connecting.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   for (;;) {
@@ -86,6 +94,7 @@ int main(int argc, char** argv) {
           // starts a new bus.
           if (clients->NoLongerWanted(*shared)) {
             ::CloseHandle(pipe);
+            if (trace) trace->flush();
             ::ExitProcess(0);
           }
         }
@@ -93,9 +102,15 @@ int main(int argc, char** argv) {
         connected = ::GetOverlappedResult(pipe, &connecting, &ignored, FALSE) != FALSE;
       }
     }
-    if (connected && ClientIsSameUser(pipe)) {
-      clients->Came();
-      std::thread(Serve, pipe, std::ref(*shared), std::ref(*clients)).detach();
+    // The newest client past the most the bus serves is refused.
+    if (connected && ClientIsSameUser(pipe) && clients->Came()) {
+      try {
+        std::thread(Serve, pipe, std::ref(*shared), std::ref(*clients), trace).detach();
+      } catch (const std::system_error&) {
+        ::DisconnectNamedPipe(pipe);
+        ::CloseHandle(pipe);
+        clients->Left();
+      }
     } else {
       ::DisconnectNamedPipe(pipe);
       ::CloseHandle(pipe);

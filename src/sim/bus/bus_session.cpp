@@ -1,5 +1,7 @@
 #include "sim/bus/bus_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace kerrow::sim::bus {
@@ -11,7 +13,6 @@ using kerrow::link::IbStatus;
 
 namespace {
 
-constexpr std::int16_t IbcTMO = 3;
 constexpr std::int16_t kLastBoardIndex = 15;
 
 // The settings of the controller's entry "kerrow": address 7, the library's
@@ -66,7 +67,23 @@ std::int16_t BusSession::freeDescriptor() const {
 
 Reply BusSession::execute(const Request& r) {
   SharedBoard::Call c(shared_);
-  return call(c, r);
+  // A board descriptor's own settings (its time-out first of all) are this
+  // client's, as each process has its own on a real board: they stand on
+  // the board for the length of the call.
+  std::int16_t ud = 0;
+  bool isBoard = false;
+  const bool onBoard =
+      r.call != Call::Dev && r.call != Call::Find && translate(r.args[0], ud, &isBoard) && isBoard;
+  if (!onBoard) return call(c, r);
+  SimulatedBoard::OwnSettings& own = boardSettings_[r.args[0]];
+  c.board().setBoardSettings(own);
+  Reply reply = call(c, r);
+  // A wait changes no setting, and other clients' calls come while it lets
+  // go of the bus: what stands on the board after it is not this client's.
+  if (r.call != Call::Wait) own = c.board().boardSettings();
+  // Online again, its settings start afresh; offline, the descriptor is gone.
+  if (r.call == Call::Onl) boardSettings_.erase(r.args[0]);
+  return reply;
 }
 
 Reply BusSession::open(SharedBoard::Call& c, const Request& r) {
@@ -116,15 +133,8 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
   if (!translate(r.args[0], ud, &isBoard)) return Refused(err::EHDL);
 
   switch (r.call) {
-    case Call::Config: {
-      if (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO) {
-        // The board's time-out is this client's own, as a descriptor's is.
-        const IbStatus s = board.ibconfig(ud, IbcTMO, r.args[2]);
-        if (!hasError(s)) boardTmo_ = r.args[2];
-        return Answered(board, s);
-      }
+    case Call::Config:
       return Answered(board, board.ibconfig(ud, r.args[1], r.args[2]));
-    }
     case Call::Ln: {
       std::int16_t listener = 0;
       const IbStatus s = board.ibln(ud, r.args[1], r.args[2], listener);
@@ -170,18 +180,24 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
       return reply;
     }
     case Call::Wait: {
-      if (ud == SimulatedBoard::kBoard) board.ibconfig(ud, IbcTMO, boardTmo_);
+      // A program waits in parts (args[2] ms at most; 0: all of it at once),
+      // `count` ms of it gone already; value 1 answers a part that ended
+      // with the condition yet to come.
       c.releaseBusWhileWaiting();
-      const IbStatus s = board.ibwait(ud, r.args[1]);
+      bool unfinished = false;
+      const IbStatus s =
+          r.args[2] > 0
+              ? board.waitPart(ud, r.args[1], std::chrono::milliseconds(std::max(0, r.count)),
+                               std::chrono::milliseconds(r.args[2]), unfinished)
+              : board.ibwait(ud, r.args[1]);
       c.holdBus();
-      return Answered(board, s);
+      Reply reply = Answered(board, s);
+      reply.value = unfinished ? 1 : 0;
+      return reply;
     }
     case Call::Ask: {
       std::int32_t value = 0;
-      const IbStatus s = (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO)
-                             ? board.ibwait(ud, 0)
-                             : board.ibask(ud, r.args[1], value);
-      if (isBoard && ud == SimulatedBoard::kBoard && r.args[1] == IbcTMO) value = boardTmo_;
+      const IbStatus s = board.ibask(ud, r.args[1], value);
       Reply reply = Answered(board, s);
       reply.value = value;
       return reply;
@@ -201,6 +217,7 @@ Reply BusSession::call(SharedBoard::Call& c, const Request& r) {
     }
     case Call::Dev:
     case Call::Find:
+    case Call::Trace:  // taken by the bus before a session sees it
       break;
   }
   return Refused(err::EARG);

@@ -48,7 +48,9 @@ class BusSession {
 
   SharedBoard& shared_;
   std::map<std::int16_t, Descriptor> descriptors_;
-  std::int16_t boardTmo_ = 12;  // this client's board time-out (T3s)
+  // The own settings of each of this client's board descriptors (a board
+  // index, or a descriptor from ibfind), kept while its calls are not on.
+  std::map<std::int16_t, SimulatedBoard::OwnSettings> boardSettings_;
 };
 
 }  // namespace kerrow::sim::bus

@@ -82,7 +82,7 @@ std::optional<Request> DecodeRequest(const std::vector<std::uint8_t>& body) {
   Request r;
   const std::uint8_t call = in.u8();
   if (call < static_cast<std::uint8_t>(Call::Config) ||
-      call > static_cast<std::uint8_t>(Call::AutopollQueue)) {
+      call > static_cast<std::uint8_t>(Call::Trace)) {
     return std::nullopt;
   }
   r.call = static_cast<Call>(call);

@@ -20,12 +20,13 @@ enum class Call : std::uint8_t {
   Wrt,            // ud; data -> value: 1 when EOI went with the last byte
   Rd,             // ud; count -> data
   Rsp,            // ud -> value: the status byte
-  Wait,           // ud, mask
+  Wait,           // ud, mask, part (ms; 0: whole); count: ms waited -> value: 1 unfinished
   Ask,            // ud, option -> value
   Clr,            // ud: device clear
   Find,           // data: the name -> value: the descriptor
   Touch,          // ud, board-only flag: a call that only needs its descriptor
   AutopollQueue,  // ud -> value: the status bytes queued by automatic polling
+  Trace,          // data: one line for the bus's trace (bus_trace.h)
 };
 
 struct Request {
@@ -42,6 +43,10 @@ struct Reply {
   std::int32_t value = 0;
   std::vector<std::uint8_t> data;  // Rd: the bytes read
 };
+
+// Bit of a reply's status, above the 16 of ibsta: the bus keeps a trace,
+// and every program on it is to send its calls there.
+inline constexpr std::int32_t kBusTraces = 0x10000;
 
 // A frame's body is at most this long; a bigger write is refused before it
 // is sent, a bigger read asks for this much.

@@ -1,5 +1,6 @@
 #include "sim/bus/pipe_io_windows.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "sim/bus/bus_wire.h"
@@ -73,8 +74,23 @@ bool ReceiveFrame(HANDLE pipe, std::vector<std::uint8_t>& body) {
   if (!ReceiveAll(pipe, header, sizeof header)) return false;
   const std::uint32_t length = FrameLength(header);
   if (length > kMaxFrame) return false;
-  body.resize(length);
-  return length == 0 || ReceiveAll(pipe, body.data(), length);
+  // Grown as the bytes come, not as the header announces them: a client
+  // that announces a big frame and sends nothing costs nothing.
+  constexpr std::size_t kChunk = 64 * 1024;
+  body.clear();
+  while (body.size() < length) {
+    const std::size_t at = body.size();
+    body.resize(at + (std::min)(kChunk, static_cast<std::size_t>(length) - at));
+    if (!ReceiveAll(pipe, body.data() + at, body.size() - at)) return false;
+  }
+  return true;
+}
+
+bool ClientHasGone(HANDLE pipe) {
+  DWORD available = 0;
+  if (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
+  const DWORD e = ::GetLastError();
+  return e == ERROR_BROKEN_PIPE || e == ERROR_PIPE_NOT_CONNECTED || e == ERROR_NO_DATA;
 }
 
 bool ClientIsSameUser(HANDLE pipe) {

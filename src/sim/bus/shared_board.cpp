@@ -1,5 +1,9 @@
 #include "sim/bus/shared_board.h"
 
+#include <algorithm>
+
+#include "sim/bus/client_watch.h"
+
 namespace kerrow::sim::bus {
 
 namespace {
@@ -8,7 +12,7 @@ namespace {
 thread_local std::unique_lock<std::mutex>* waitingCall = nullptr;
 }  // namespace
 
-SharedBoard::SharedBoard() = default;
+SharedBoard::SharedBoard() { board_.setShared(true); }
 
 SharedBoard::Call::Call(SharedBoard& shared) : shared_(shared), lock_(shared.lock_) {}
 
@@ -25,14 +29,24 @@ void SharedBoard::Call::holdBus() {
 }
 
 void SharedBoard::BusClock::sleepFor(Duration d) {
-  if (d <= Duration::zero()) return;
-  if (waitingCall == nullptr) {
-    steady_.sleepFor(d);  // a transfer: the bus stays held
-    return;
+  // In slices, to see between them whether the client has gone.
+  constexpr Duration kSlice = std::chrono::milliseconds(50);
+  const Duration until = steady_.now() + d;
+  for (;;) {
+    const Duration left = until - steady_.now();
+    if (left <= Duration::zero()) return;
+    const Duration step = std::min(left, kSlice);
+    if (waitingCall == nullptr) {
+      // A transfer: the bus stays held, until the time-out or until the
+      // client that waits for it has gone.
+      if (ClientGone()) return;
+      steady_.sleepFor(step);
+      continue;
+    }
+    // The waiting call looks again at its condition once woken, and sleeps on
+    // to its deadline when nothing it waits for has come.
+    if (shared_.changed_.wait_for(*waitingCall, step) == std::cv_status::no_timeout) return;
   }
-  // The waiting call looks again at its condition once woken, and sleeps on
-  // to its deadline when nothing it waits for has come.
-  shared_.changed_.wait_for(*waitingCall, d);
 }
 
 }  // namespace kerrow::sim::bus

@@ -1,5 +1,8 @@
 #include "sim/driver/gpib_calls.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -48,51 +51,17 @@ Result Ask(Call call, std::initializer_list<int> args) {
   return Ask(call, args, ignored);
 }
 
+// The longest part of a wait on the bus: how late a signal may end it.
+constexpr int kWaitPartMs = 100;
+
 // The simulated board's own primary address, which no device may have.
 constexpr int kBoardPad = 0;
-
-// An option number linux-gpib's ibconfig knows (whether or not the simulated
-// bus can do it): the rest, such as NI's IbcEOS (0x25), are EARG there.
-bool KnownToLinuxGpib(int option) {
-  return (option >= 0x1 && option <= 0x1B) || (option >= 0x1F && option <= 0x21) || option == 0x200;
-}
-
-// The board index a board descriptor stands for (the simulated bus has
-// board 0 only; an ibfind descriptor of "gpib0" stands for it).
-bool BoardOf(int boardDesc, int& index, Result& r) {
-  r = Touch(boardDesc, kBoardOnly);
-  if (r.sta & ERR) return false;
-  index = boardDesc >= 0 && boardDesc <= 15 ? boardDesc : 0;
-  return true;
-}
-
-// `op` on a device at `address` of the board, opened for it and taken
-// offline after; the results are those of `op`.
-template <class Op>
-Result AtAddress(int boardDesc, Address address, int eot, int eos, Op op) {
-  int board = 0;
-  Result r;
-  if (!BoardOf(boardDesc, board, r)) return r;
-  const int pad = address & 0xFF;
-  const int sad = (address >> 8) & 0xFF;
-  int ud = -1;
-  r = Open(board, pad, sad, 12 /* T3s */, eot, eos, ud);
-  if (r.sta & ERR) return r;
-  r = op(ud);
-  Offline(ud, 0);
-  return r;
-}
-
-bool BadBuffer(const void* buf, long long count) { return count < 0 || (count > 0 && !buf); }
-
-// What SendSetup and ReceiveSetup addressed, for the SendDataBytes and
-// RcvRespMsg after them.
-Addresses setUpListeners;
-Address setUpTalker = kNoAddress;
 
 }  // namespace
 
 Result Fail(int error) { return Result{ERR, error, 0}; }
+
+bool BadBuffer(const void* buf, long long count) { return count < 0 || (count > 0 && !buf); }
 
 Result Touch(int ud, Kind kind) {
   if (!Fits16(ud)) return Fail(EHDL);
@@ -129,10 +98,6 @@ Result Config(int ud, int option, int value) {
   if (!Fits16(ud)) return Fail(EHDL);
   if (!kConventions.linuxGpib && option == IbcEOS) return SetEos(ud, value);
   if (!Fits16(option) || !Fits16(value)) return Fail(EARG);
-  if (kConventions.linuxGpib && !KnownToLinuxGpib(option)) {
-    const Result r = Touch(ud, kAny);
-    return (r.sta & ERR) ? r : Fail(EARG);
-  }
   return Ask(Call::Config, {ud, option, value});
 }
 
@@ -198,7 +163,21 @@ Result Poll(int ud, char* spr) {
 Result Wait(int ud, int mask) {
   if (!Fits16(ud)) return Fail(EHDL);
   if (!Bits16(mask)) return Fail(EARG);
-  return Ask(Call::Wait, {ud, mask});
+  // In parts, so that a signal to the program ends its wait as it ends one
+  // on a real board (a handler installed without SA_RESTART; with it, the
+  // wait goes on): ERR with EDVR and the errno, EINTR, in ibcnt.
+  using Steady = std::chrono::steady_clock;
+  const auto start = Steady::now();
+  const unsigned long long interruptions = bus::Interruptions();
+  for (;;) {
+    const long long waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    bus::Reply reply;
+    const Result r = Ask(Call::Wait, {ud, mask, kWaitPartMs}, reply, false, {},
+                         static_cast<std::int32_t>(std::min<long long>(waited, INT32_MAX)));
+    if ((r.sta & ERR) || reply.value == 0) return r;
+    if (bus::Interruptions() != interruptions) return Result{ERR, EDVR, EINTR};
+  }
 }
 
 Result Offline(int ud, int onl) {
@@ -241,9 +220,6 @@ Result AutopollQueue(int ud, short* sp_bytes) {
   return r;
 }
 
-// The simulated board is the system controller, and stays so.
-Result SystemControl(int ud, int v) { return v != 0 ? Touch(ud, kBoardOnly) : Unsupported(ud); }
-
 Result ReadToFile(int ud, std::FILE* file) {
   if (file == nullptr) return Fail(EFSO);
   Result r;
@@ -273,167 +249,6 @@ Result WriteFromFile(int ud, std::FILE* file) {
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   return failed ? Fail(EFSO) : Write(ud, bytes.data(), static_cast<long long>(bytes.size()));
-}
-
-// --- the 488.2 routines ---------------------------------------------------------
-
-Result SendTo(int board, Address address, const void* buffer, long long count, bool eot,
-              bool newline) {
-  if (BadBuffer(buffer, count)) return Fail(EARG);
-  std::vector<std::uint8_t> bytes(
-      static_cast<const std::uint8_t*>(buffer),
-      static_cast<const std::uint8_t*>(buffer) + (count > 0 ? count : 0));
-  if (newline) bytes.push_back('\n');
-  return AtAddress(board, address, eot ? 1 : 0, 0, [&](int ud) {
-    Result r = Write(ud, bytes.data(), static_cast<long long>(bytes.size()));
-    if (newline && r.cnt > count) r.cnt = static_cast<long>(count);
-    return r;
-  });
-}
-
-Result SendToList(int board, const Addresses& list, const void* buffer, long long count, bool eot,
-                  bool newline) {
-  Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR) && (BadBuffer(buffer, count) || list.empty())) r = Fail(EARG);
-  for (std::size_t i = 0; i < list.size() && !(r.sta & ERR); ++i) {
-    r = SendTo(board, list[i], buffer, count, eot, newline);
-  }
-  return r;
-}
-
-Result ReceiveFrom(int board, Address address, void* buffer, long long count, int termination) {
-  if (BadBuffer(buffer, count)) return Fail(EARG);
-  const int eos = termination == 0x100 /* STOPend */ ? 0 : (0x0400 | (termination & 0xFF));
-  return AtAddress(board, address, 1, eos, [&](int ud) { return Read(ud, buffer, count); });
-}
-
-Result FindListeners(int boardDesc, const Addresses& candidates, long long limit,
-                     Addresses& found) {
-  int board = 0;
-  Result r;
-  found.clear();
-  if (BoardOf(boardDesc, board, r)) {
-    if (limit < 0) {
-      r = Fail(EARG);
-    } else {
-      for (const Address a : candidates) {
-        short listener = 0;
-        r = Listen(board, a & 0xFF, (a >> 8) & 0xFF, &listener);
-        if (r.sta & ERR) break;
-        if (listener == 0) continue;
-        if (static_cast<long long>(found.size()) == limit) {
-          r = Fail(ETAB);
-          break;
-        }
-        found.push_back(a);
-      }
-    }
-  }
-  r.cnt = static_cast<long>(found.size());
-  return r;
-}
-
-Result ReadStatusByteOf(int board, Address address, short* result) {
-  if (result == nullptr) return Fail(EARG);
-  char byte = 0;
-  Result r = AtAddress(board, address, 1, 0, [&](int ud) { return Poll(ud, &byte); });
-  if (!(r.sta & ERR)) *result = static_cast<unsigned char>(byte);
-  return r;
-}
-
-Result PollAll(int boardDesc, const Addresses& list, short* results) {
-  Result r;
-  int board = 0;
-  long polled = 0;
-  if (BoardOf(boardDesc, board, r)) {
-    for (; polled < static_cast<long>(list.size()); ++polled) {
-      char byte = 0;
-      r = AtAddress(boardDesc, list[polled], 1, 0, [&](int ud) { return Poll(ud, &byte); });
-      if (r.sta & ERR) break;
-      if (results != nullptr) results[polled] = static_cast<unsigned char>(byte);
-    }
-  }
-  r.cnt = polled;
-  return r;
-}
-
-Result FindRequester(int boardDesc, const Addresses& list, short* result) {
-  Result r;
-  int board = 0;
-  if (BoardOf(boardDesc, board, r)) {
-    const long n = static_cast<long>(list.size());
-    long i = 0;
-    for (; i < n; ++i) {
-      char byte = 0;
-      r = AtAddress(boardDesc, list[i], 1, 0, [&](int ud) { return Poll(ud, &byte); });
-      if (r.sta & ERR) break;
-      if (byte & 0x40) {
-        if (result != nullptr) *result = static_cast<unsigned char>(byte);
-        break;
-      }
-    }
-    if (!(r.sta & ERR) && i == n) r = Fail(ETAB);  // nobody asked for service
-    r.cnt = i;
-  }
-  return r;
-}
-
-Result ClearDevice(int board, Address address) {
-  return address == kNoAddress
-             ? Touch(board, kBoardOnly)
-             : AtAddress(board, address, 1, 0, [](int ud) { return Ask(Call::Clr, {ud}); });
-}
-
-Result ClearDevices(int board, const Addresses& list) {
-  Result r = Touch(board, kBoardOnly);
-  for (std::size_t i = 0; i < list.size() && !(r.sta & ERR); ++i) {
-    r = AtAddress(board, list[i], 1, 0, [](int ud) { return Ask(Call::Clr, {ud}); });
-  }
-  return r;
-}
-
-Result SetUpListeners(int board, const Addresses& list) {
-  Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR)) {
-    setUpListeners = list;
-    if (setUpListeners.empty()) r = Fail(EARG);
-  }
-  return r;
-}
-
-Result SendToSetUp(int board, const void* buffer, long long count, bool eot, bool newline) {
-  Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR) && (setUpListeners.empty() || count < 0)) r = Fail(EARG);
-  for (std::size_t i = 0; i < setUpListeners.size() && !(r.sta & ERR); ++i) {
-    r = SendTo(board, setUpListeners[i], buffer, count, eot, newline);
-  }
-  return r;
-}
-
-Result SetUpTalker(int board, Address address) {
-  const Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR)) setUpTalker = address;
-  return r;
-}
-
-Result ReceiveFromSetUp(int board, void* buffer, long long count, int termination) {
-  Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR) && setUpTalker == kNoAddress) r = Fail(EARG);
-  if (!(r.sta & ERR)) r = ReceiveFrom(board, setUpTalker, buffer, count, termination);
-  return r;
-}
-
-Result TestServiceRequest(int board, short* result) {
-  const Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR) && result != nullptr) *result = (r.sta & SRQI) ? 1 : 0;
-  return r;
-}
-
-Result WaitServiceRequest(int board, short* result) {
-  Result r = Touch(board, kBoardOnly);
-  if (!(r.sta & ERR)) r = Wait(board, SRQI | TIMO);
-  if (!(r.sta & ERR) && result != nullptr) *result = (r.sta & SRQI) ? 1 : 0;
-  return r;
 }
 
 }  // namespace kerrow::sim::driver

@@ -28,8 +28,9 @@ struct Result {
 struct Conventions {
   // linux-gpib: a write that sent EOI reports END; a read that timed out
   // reports CMPL with ERR | TIMO; ibconfig knows linux-gpib's options only
-  // (NI's IbcEOS is EARG). NI: the board's own answers, and ibconfig sets
-  // the end-of-string mode with IbcEOS, as ni4882.h's ibeos does.
+  // (NI's IbcEOS is EARG, as every option the board does not know). NI: the
+  // board's own answers, and ibconfig sets the end-of-string mode with
+  // IbcEOS, as ni4882.h's ibeos does.
   bool linuxGpib = false;
 };
 extern const Conventions kConventions;
@@ -66,6 +67,8 @@ Addresses ListOf(const A* list) {
 }
 
 Result Fail(int error);
+// A count below 0, or a count with no buffer.
+bool BadBuffer(const void* buf, long long count);
 
 enum Kind { kAny = 0, kBoardOnly = 1, kDeviceOnly = 2 };
 
@@ -88,7 +91,6 @@ Result Clear(int ud);
 Result BoardName(int ud, const std::string& name);
 Result Lines(int ud, short* line_status);
 Result AutopollQueue(int ud, short* sp_bytes);
-Result SystemControl(int ud, int v);
 // Transfers to and from a file the program names (opened by the face, with
 // its own kind of path); a null file is the path that could not be opened.
 Result ReadToFile(int ud, std::FILE* file);

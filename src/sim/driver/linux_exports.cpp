@@ -13,8 +13,11 @@
 // - a descriptor that is not open, or a board with no configuration, is
 //   EARG ("invalid descriptor"), and so is a device at the board's own
 //   address 0;
+// - every option of ibconfig and ibask that linux-gpib has, on the
+//   descriptors linux-gpib takes it on (sim/board_options.h), and EARG on
+//   the others;
 // - what a simulated bus cannot do (command bytes, parallel polls, passing
-//   control, DMA, events) answers ECAP, as an unsupported capability does.
+//   control, events) answers ECAP, as an unsupported capability does.
 // The calls themselves, and the 488.2 routines made of them, are those of
 // ni4882.dll too (gpib_calls.h).
 
@@ -30,6 +33,7 @@
 #include "sim/bus/bus_address_posix.h"
 #include "sim/driver/call_trace.h"
 #include "sim/driver/gpib_calls.h"
+#include "sim/driver/linux_face.h"
 
 // linux-gpib's conventions for the calls shared with ni4882.dll.
 const kerrow::sim::driver::Conventions kerrow::sim::driver::kConventions{true};
@@ -76,6 +80,10 @@ int Publish(const Result& r) {
   return r.sta;
 }
 
+}  // namespace
+
+namespace kerrow::sim::driver::linux_face {
+
 int Traced(const std::string& call, const Result& result) {
   const Result r = AsLinuxGpib(result);
   Publish(r);
@@ -96,7 +104,13 @@ std::string Named(const char* name, std::initializer_list<long> values) {
 bool Eot(int eotMode) { return eotMode != KERROW_GPIB_NULLend; }
 bool Newline(int eotMode) { return eotMode == KERROW_GPIB_NLend; }
 
-}  // namespace
+}  // namespace kerrow::sim::driver::linux_face
+
+using kerrow::sim::driver::linux_face::Args;
+using kerrow::sim::driver::linux_face::Eot;
+using kerrow::sim::driver::linux_face::Named;
+using kerrow::sim::driver::linux_face::Newline;
+using kerrow::sim::driver::linux_face::Traced;
 
 extern "C" {
 
@@ -188,6 +202,21 @@ int ibsad(int ud, int v) {
   return Traced(Named("ibsad", {ud, v}), driver::Config(ud, KERROW_GPIB_IbcSAD, v));
 }
 int ibeos(int ud, int v) { return Traced(Named("ibeos", {ud, v}), driver::SetEos(ud, v)); }
+int ibist(int ud, int ist) {
+  return Traced(Named("ibist", {ud, ist}), driver::Config(ud, KERROW_GPIB_IbcIst, ist));
+}
+int ibrsv(int ud, int v) {
+  return Traced(Named("ibrsv", {ud, v}), driver::Config(ud, KERROW_GPIB_IbcRsv, v));
+}
+// A board's own answer to parallel polls; a device is configured with
+// command bytes, which the simulated bus has none of.
+int ibppc(int ud, int v) {
+  const Result r = Touch(ud, kBoardOnly);
+  return Traced(Named("ibppc", {ud, v}),
+                (r.sta & ERR) ? Unsupported(ud) : driver::Config(ud, KERROW_GPIB_IbcPPC, v));
+}
+// linux-gpib takes it on any descriptor and does nothing with it.
+int ibdma(int ud, int v) { return Traced(Named("ibdma", {ud, v}), Touch(ud, kAny)); }
 
 int ibask(int ud, int option, int* value) {
   const Result r = driver::AskOption(ud, option, value);
@@ -216,14 +245,18 @@ int ibloc(int ud) { return Traced(Named("ibloc", {ud}), Touch(ud, kAny)); }
 int ibtrg(int ud) { return Traced(Named("ibtrg", {ud}), Touch(ud, kDeviceOnly)); }
 int ibstop(int ud) { return Traced(Named("ibstop", {ud}), Touch(ud, kAny)); }
 int ibsic(int ud) { return Traced(Named("ibsic", {ud}), Touch(ud, kBoardOnly)); }
-int ibsre(int ud, int v) { return Traced(Named("ibsre", {ud, v}), Touch(ud, kBoardOnly)); }
+int ibsre(int ud, int v) {
+  return Traced(Named("ibsre", {ud, v}), driver::Config(ud, KERROW_GPIB_IbcSRE, v));
+}
 int ibcac(int ud, int synchronous) {
   return Traced(Named("ibcac", {ud, synchronous}), Touch(ud, kBoardOnly));
 }
 int ibgts(int ud, int shadow_handshake) {
   return Traced(Named("ibgts", {ud, shadow_handshake}), Touch(ud, kBoardOnly));
 }
-int ibrsc(int ud, int v) { return Traced(Named("ibrsc", {ud, v}), driver::SystemControl(ud, v)); }
+int ibrsc(int ud, int v) {
+  return Traced(Named("ibrsc", {ud, v}), driver::Config(ud, KERROW_GPIB_IbcSC, v));
+}
 
 int iblines(int ud, short* line_status) {
   return Traced(Named("iblines", {ud}), driver::Lines(ud, line_status));
@@ -241,13 +274,9 @@ int ibcmd(int ud, const void*, long cnt) {
 int ibcmda(int ud, const void*, long cnt) {
   return Traced(Named("ibcmda", {ud, cnt}), Unsupported(ud, kBoardOnly));
 }
-int ibdma(int ud, int v) { return Traced(Named("ibdma", {ud, v}), Unsupported(ud)); }
 int ibevent(int ud, short*) { return Traced(Named("ibevent", {ud}), Unsupported(ud)); }
-int ibist(int ud, int ist) { return Traced(Named("ibist", {ud, ist}), Unsupported(ud)); }
 int ibpct(int ud) { return Traced(Named("ibpct", {ud}), Unsupported(ud)); }
-int ibppc(int ud, int v) { return Traced(Named("ibppc", {ud, v}), Unsupported(ud)); }
 int ibrpp(int ud, char*) { return Traced(Named("ibrpp", {ud}), Unsupported(ud)); }
-int ibrsv(int ud, int v) { return Traced(Named("ibrsv", {ud, v}), Unsupported(ud)); }
 
 // --- asynchronous and file transfers --------------------------------------------------
 
@@ -318,140 +347,6 @@ const char* gpib_error_string(int error) {
     default:
       return "Unknown error code";
   }
-}
-
-// --- the 488.2 routines --------------------------------------------------------------------
-
-void SendIFC(int board_desc) {
-  Traced(Named("SendIFC", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void SendLLO(int board_desc) {
-  Traced(Named("SendLLO", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void EnableLocal(int board_desc, const Addr4882_t*) {
-  Traced(Named("EnableLocal", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void EnableRemote(int board_desc, const Addr4882_t*) {
-  Traced(Named("EnableRemote", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void SetRWLS(int board_desc, const Addr4882_t*) {
-  Traced(Named("SetRWLS", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void ResetSys(int board_desc, const Addr4882_t*) {
-  Traced(Named("ResetSys", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-void Trigger(int board_desc, Addr4882_t address) {
-  Traced(Named("Trigger", {board_desc, address}), Touch(board_desc, kBoardOnly));
-}
-void TriggerList(int board_desc, const Addr4882_t*) {
-  Traced(Named("TriggerList", {board_desc}), Touch(board_desc, kBoardOnly));
-}
-
-void FindLstn(int board_desc, const Addr4882_t padList[], Addr4882_t resultList[],
-              int maxNumResults) {
-  driver::Addresses found;
-  const Result r =
-      (padList == nullptr || resultList == nullptr)
-          ? driver::FindListeners(board_desc, {}, -1, found)
-          : driver::FindListeners(board_desc, driver::ListOf(padList), maxNumResults, found);
-  for (std::size_t i = 0; i < found.size(); ++i) resultList[i] = found[i];
-  Traced(Named("FindLstn", {board_desc, maxNumResults}), r);
-}
-
-void ReadStatusByte(int board_desc, Addr4882_t address, short* result) {
-  Traced(Named("ReadStatusByte", {board_desc, address}),
-         driver::ReadStatusByteOf(board_desc, address, result));
-}
-
-void AllSPoll(int board_desc, const Addr4882_t addressList[], short resultList[]) {
-  Traced(Named("AllSPoll", {board_desc}),
-         driver::PollAll(board_desc, driver::ListOf(addressList), resultList));
-}
-
-void AllSpoll(int board_desc, const Addr4882_t addressList[], short resultList[]) {
-  AllSPoll(board_desc, addressList, resultList);
-}
-
-void FindRQS(int board_desc, const Addr4882_t addressList[], short* result) {
-  Traced(Named("FindRQS", {board_desc}),
-         driver::FindRequester(board_desc, driver::ListOf(addressList), result));
-}
-
-void DevClear(int board_desc, Addr4882_t address) {
-  Traced(Named("DevClear", {board_desc, address}), driver::ClearDevice(board_desc, address));
-}
-
-void DevClearList(int board_desc, const Addr4882_t addressList[]) {
-  Traced(Named("DevClearList", {board_desc}),
-         driver::ClearDevices(board_desc, driver::ListOf(addressList)));
-}
-
-void Send(int board_desc, Addr4882_t address, const void* buffer, long count, int eot_mode) {
-  const Result r =
-      driver::SendTo(board_desc, address, buffer, count, Eot(eot_mode), Newline(eot_mode));
-  Traced("Send(" + Args({board_desc, address}) + ", " + trace::Bytes(buffer, count) + ", " +
-             Args({count, eot_mode}) + ")",
-         r);
-}
-
-void SendList(int board_desc, const Addr4882_t addressList[], const void* buffer, long count,
-              int eotmode) {
-  Traced(Named("SendList", {board_desc, count, eotmode}),
-         driver::SendToList(board_desc, driver::ListOf(addressList), buffer, count, Eot(eotmode),
-                            Newline(eotmode)));
-}
-
-void Receive(int board_desc, Addr4882_t address, void* buffer, long count, int termination) {
-  Traced(Named("Receive", {board_desc, address, count, termination}),
-         driver::ReceiveFrom(board_desc, address, buffer, count, termination));
-}
-
-void SendSetup(int board_desc, const Addr4882_t addressList[]) {
-  Traced(Named("SendSetup", {board_desc}),
-         driver::SetUpListeners(board_desc, driver::ListOf(addressList)));
-}
-
-void SendDataBytes(int board_desc, const void* buffer, long count, int eotmode) {
-  Traced(Named("SendDataBytes", {board_desc, count, eotmode}),
-         driver::SendToSetUp(board_desc, buffer, count, Eot(eotmode), Newline(eotmode)));
-}
-
-void ReceiveSetup(int board_desc, Addr4882_t address) {
-  Traced(Named("ReceiveSetup", {board_desc, address}), driver::SetUpTalker(board_desc, address));
-}
-
-void RcvRespMsg(int board_desc, void* buffer, long count, int termination) {
-  Traced(Named("RcvRespMsg", {board_desc, count, termination}),
-         driver::ReceiveFromSetUp(board_desc, buffer, count, termination));
-}
-
-void TestSRQ(int board_desc, short* result) {
-  Traced(Named("TestSRQ", {board_desc}), driver::TestServiceRequest(board_desc, result));
-}
-
-void WaitSRQ(int board_desc, short* result) {
-  Traced(Named("WaitSRQ", {board_desc}), driver::WaitServiceRequest(board_desc, result));
-}
-
-void PassControl(int board_desc, Addr4882_t address) {
-  Traced(Named("PassControl", {board_desc, address}), Unsupported(board_desc, kBoardOnly));
-}
-void PPoll(int board_desc, short*) {
-  Traced(Named("PPoll", {board_desc}), Unsupported(board_desc, kBoardOnly));
-}
-void PPollConfig(int board_desc, Addr4882_t address, int dataLine, int lineSense) {
-  Traced(Named("PPollConfig", {board_desc, address, dataLine, lineSense}),
-         Unsupported(board_desc, kBoardOnly));
-}
-void PPollUnconfig(int board_desc, const Addr4882_t*) {
-  Traced(Named("PPollUnconfig", {board_desc}), Unsupported(board_desc, kBoardOnly));
-}
-void SendCmds(int board_desc, const void*, long count) {
-  Traced(Named("SendCmds", {board_desc, count}), Unsupported(board_desc, kBoardOnly));
-}
-// A self-test needs "*TST?", which the Kerrow controller does not know.
-void TestSys(int board_desc, const Addr4882_t*, short*) {
-  Traced(Named("TestSys", {board_desc}), Unsupported(board_desc, kBoardOnly));
 }
 
 }  // extern "C"

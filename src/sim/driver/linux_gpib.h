@@ -57,19 +57,31 @@ enum {
   KERROW_GPIB_ETAB = 20
 };
 
-/* Options of ibconfig and ibask that the simulated bus knows. */
+/* Options of ibconfig and ibask (sim/board_options.h has all of them). */
 enum {
   KERROW_GPIB_IbcPAD = 0x1,
   KERROW_GPIB_IbcSAD = 0x2,
   KERROW_GPIB_IbcTMO = 0x3,
   KERROW_GPIB_IbcEOT = 0x4,
+  KERROW_GPIB_IbcPPC = 0x5,
+  KERROW_GPIB_IbcREADDR = 0x6,
   KERROW_GPIB_IbcAUTOPOLL = 0x7,
   KERROW_GPIB_IbcSC = 0xA,
+  KERROW_GPIB_IbcSRE = 0xB,
   KERROW_GPIB_IbcEOSrd = 0xC,
   KERROW_GPIB_IbcEOSwrt = 0xD,
   KERROW_GPIB_IbcEOScmp = 0xE,
   KERROW_GPIB_IbcEOSchar = 0xF,
-  KERROW_GPIB_IbaBNA = 0x200
+  KERROW_GPIB_IbcPP2 = 0x10,
+  KERROW_GPIB_IbcDMA = 0x12,
+  KERROW_GPIB_IbcReadAdjust = 0x13,
+  KERROW_GPIB_IbcSPollTime = 0x18,
+  KERROW_GPIB_IbcEndBitIsNormal = 0x1A,
+  KERROW_GPIB_IbcUnAddr = 0x1B,
+  KERROW_GPIB_IbcIst = 0x20,
+  KERROW_GPIB_IbcRsv = 0x21,
+  KERROW_GPIB_IbaBNA = 0x200,
+  KERROW_GPIB_Iba7BitEOS = 0x1000
 };
 
 /* Send's end-of-transfer modes (linux-gpib's numbering, not NI's). */

@@ -26,6 +26,7 @@
 #include "sim/bus/bus_address_windows.h"
 #include "sim/driver/call_trace.h"
 #include "sim/driver/gpib_calls.h"
+#include "sim/driver/ni_face.h"
 
 // NI's conventions for the calls shared with libgpib.so.0.
 const kerrow::sim::driver::Conventions kerrow::sim::driver::kConventions{false};
@@ -42,11 +43,43 @@ using driver::kDeviceOnly;
 using driver::Result;
 using driver::Touch;
 using driver::Unsupported;
+using kerrow::sim::driver::ni_face::Args;
+using kerrow::sim::driver::ni_face::Count;
+using kerrow::sim::driver::ni_face::Eot;
+using kerrow::sim::driver::ni_face::Named;
+using kerrow::sim::driver::ni_face::Newline;
+using kerrow::sim::driver::ni_face::Traced;
 
 thread_local Result threadResult;
 std::atomic<int> processIbsta{0};
 std::atomic<int> processIberr{0};
 std::atomic<long> processIbcnt{0};
+
+// A name of ASCII letters as narrow text; anything else is no name ibfind
+// or ibbna knows.
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != L'\0'; ++text) {
+    if (*text < 0x20 || *text > 0x7E) return "\x01";
+    out += static_cast<char>(*text);
+  }
+  return out;
+}
+
+int Find(const char* what, const std::string& name) {
+  int ud = -1;
+  Result r = driver::Find(name, ud);
+  // NI: a name with no entry in the configuration is a driver error.
+  if ((r.sta & ERR) && r.err == driver::EARG) r.err = driver::EDVR;
+  Traced(std::string(what) + "(" + trace::Bytes(name.data(), static_cast<long>(name.size())) +
+             ") -> " + std::to_string(ud),
+         r);
+  return ud;
+}
+
+}  // namespace
+
+namespace kerrow::sim::driver::ni_face {
 
 unsigned long Traced(const std::string& call, const Result& r) {
   threadResult = r;
@@ -74,32 +107,10 @@ long long Count(size_t cnt) {
                                                            : static_cast<long long>(wide);
 }
 
-// A name of ASCII letters as narrow text; anything else is no name ibfind
-// or ibbna knows.
-std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != L'\0'; ++text) {
-    if (*text < 0x20 || *text > 0x7E) return "\x01";
-    out += static_cast<char>(*text);
-  }
-  return out;
-}
-
 bool Eot(int eotMode) { return eotMode != KERROW_NI_NULLend; }
 bool Newline(int eotMode) { return eotMode == KERROW_NI_NLend; }
 
-int Find(const char* what, const std::string& name) {
-  int ud = -1;
-  Result r = driver::Find(name, ud);
-  // NI: a name with no entry in the configuration is a driver error.
-  if ((r.sta & ERR) && r.err == driver::EARG) r.err = driver::EDVR;
-  Traced(std::string(what) + "(" + trace::Bytes(name.data(), static_cast<long>(name.size())) +
-             ") -> " + std::to_string(ud),
-         r);
-  return ud;
-}
-
-}  // namespace
+}  // namespace kerrow::sim::driver::ni_face
 
 extern "C" {
 
@@ -246,7 +257,7 @@ unsigned long KERROW_NI488CC ibeos(int ud, int v) {
   return Traced(Named("ibeos", {ud, v}), driver::SetEos(ud, v));
 }
 unsigned long KERROW_NI488CC ibrsc(int ud, int v) {
-  return Traced(Named("ibrsc", {ud, v}), driver::SystemControl(ud, v));
+  return Traced(Named("ibrsc", {ud, v}), driver::Config(ud, 0xA /* IbcSC */, v));
 }
 unsigned long KERROW_NI488CC ibbnaA(int ud, const char* board_name) {
   return Traced(Named("ibbnaA", {ud}),
@@ -269,7 +280,7 @@ unsigned long KERROW_NI488CC ibsic(int ud) {
   return Traced(Named("ibsic", {ud}), Touch(ud, kBoardOnly));
 }
 unsigned long KERROW_NI488CC ibsre(int ud, int v) {
-  return Traced(Named("ibsre", {ud, v}), Touch(ud, kBoardOnly));
+  return Traced(Named("ibsre", {ud, v}), driver::Config(ud, 0xB /* IbcSRE */, v));
 }
 unsigned long KERROW_NI488CC ibcac(int ud, int synchronous) {
   return Traced(Named("ibcac", {ud, synchronous}), Touch(ud, kBoardOnly));
@@ -290,20 +301,23 @@ unsigned long KERROW_NI488CC ibcmda(int ud, const void*, size_t cnt) {
   return Traced(Named("ibcmda", {ud, Count(cnt)}), Unsupported(ud, kBoardOnly));
 }
 unsigned long KERROW_NI488CC ibdma(int ud, int v) {
-  return Traced(Named("ibdma", {ud, v}), Unsupported(ud));
+  return Traced(Named("ibdma", {ud, v}), driver::Config(ud, 0x12 /* IbcDMA */, v));
 }
 unsigned long KERROW_NI488CC ibist(int ud, int v) {
-  return Traced(Named("ibist", {ud, v}), Unsupported(ud));
+  return Traced(Named("ibist", {ud, v}), driver::Config(ud, 0x20 /* IbcIst */, v));
 }
 unsigned long KERROW_NI488CC ibpct(int ud) { return Traced(Named("ibpct", {ud}), Unsupported(ud)); }
 unsigned long KERROW_NI488CC ibppc(int ud, int v) {
-  return Traced(Named("ibppc", {ud, v}), Unsupported(ud));
+  // A board's own answer to parallel polls; a device's needs command bytes.
+  const Result r = Touch(ud, kBoardOnly);
+  return Traced(Named("ibppc", {ud, v}),
+                (r.sta & ERR) ? Unsupported(ud) : driver::Config(ud, 0x5 /* IbcPPC */, v));
 }
 unsigned long KERROW_NI488CC ibrpp(int ud, char*) {
   return Traced(Named("ibrpp", {ud}), Unsupported(ud));
 }
 unsigned long KERROW_NI488CC ibrsv(int ud, int v) {
-  return Traced(Named("ibrsv", {ud, v}), Unsupported(ud));
+  return Traced(Named("ibrsv", {ud, v}), driver::Config(ud, 0x21 /* IbcRsv */, v));
 }
 unsigned long KERROW_NI488CC ibpoke(int ud, long option, long v) {
   return Traced(Named("ibpoke", {ud, option, v}), Unsupported(ud));
@@ -311,139 +325,6 @@ unsigned long KERROW_NI488CC ibpoke(int ud, long option, long v) {
 // No callbacks: a program that asks for one polls with ibwait instead.
 unsigned long KERROW_NI488CC ibnotify(int ud, int mask, KerrowNiNotifyCallback, void*) {
   return Traced(Named("ibnotify", {ud, mask}), Unsupported(ud));
-}
-
-// --- the 488.2 routines --------------------------------------------------------------------
-
-void KERROW_NI488CC SendIFC(int board) {
-  Traced(Named("SendIFC", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC SendLLO(int board) {
-  Traced(Named("SendLLO", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC EnableLocal(int board, const Addr4882_t*) {
-  Traced(Named("EnableLocal", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC EnableRemote(int board, const Addr4882_t*) {
-  Traced(Named("EnableRemote", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC SetRWLS(int board, const Addr4882_t*) {
-  Traced(Named("SetRWLS", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC ResetSys(int board, const Addr4882_t*) {
-  Traced(Named("ResetSys", {board}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC Trigger(int board, Addr4882_t addr) {
-  Traced(Named("Trigger", {board, static_cast<unsigned short>(addr)}), Touch(board, kBoardOnly));
-}
-void KERROW_NI488CC TriggerList(int board, const Addr4882_t*) {
-  Traced(Named("TriggerList", {board}), Touch(board, kBoardOnly));
-}
-
-void KERROW_NI488CC FindLstn(int board, const Addr4882_t* addrlist, Addr4882_t* results,
-                             size_t limit) {
-  driver::Addresses found;
-  const Result r =
-      (addrlist == nullptr || results == nullptr)
-          ? driver::FindListeners(board, {}, -1, found)
-          : driver::FindListeners(board, driver::ListOf(addrlist), Count(limit), found);
-  for (std::size_t i = 0; i < found.size(); ++i) results[i] = static_cast<Addr4882_t>(found[i]);
-  Traced(Named("FindLstn", {board, Count(limit)}), r);
-}
-
-void KERROW_NI488CC ReadStatusByte(int board, Addr4882_t addr, short* result) {
-  const auto a = static_cast<driver::Address>(addr);
-  Traced(Named("ReadStatusByte", {board, a}), driver::ReadStatusByteOf(board, a, result));
-}
-
-void KERROW_NI488CC AllSpoll(int board, const Addr4882_t* addrlist, short* results) {
-  Traced(Named("AllSpoll", {board}), driver::PollAll(board, driver::ListOf(addrlist), results));
-}
-
-void KERROW_NI488CC FindRQS(int board, const Addr4882_t* addrlist, short* dev_stat) {
-  Traced(Named("FindRQS", {board}),
-         driver::FindRequester(board, driver::ListOf(addrlist), dev_stat));
-}
-
-void KERROW_NI488CC DevClear(int board, Addr4882_t addr) {
-  const auto a = static_cast<driver::Address>(addr);
-  Traced(Named("DevClear", {board, a}), driver::ClearDevice(board, a));
-}
-
-void KERROW_NI488CC DevClearList(int board, const Addr4882_t* addrlist) {
-  Traced(Named("DevClearList", {board}), driver::ClearDevices(board, driver::ListOf(addrlist)));
-}
-
-void KERROW_NI488CC Send(int board, Addr4882_t addr, const void* buffer, size_t cnt, int eot_mode) {
-  const auto a = static_cast<driver::Address>(addr);
-  const Result r = driver::SendTo(board, a, buffer, Count(cnt), Eot(eot_mode), Newline(eot_mode));
-  Traced(
-      "Send(" + Args({board, a}) + ", " +
-          (buffer != nullptr && cnt <= 256 ? trace::Bytes(buffer, static_cast<long>(cnt)) : "...") +
-          ", " + Args({Count(cnt), eot_mode}) + ")",
-      r);
-}
-
-void KERROW_NI488CC SendList(int board, const Addr4882_t* addrlist, const void* buffer, size_t cnt,
-                             int eot_mode) {
-  Traced(Named("SendList", {board, Count(cnt), eot_mode}),
-         driver::SendToList(board, driver::ListOf(addrlist), buffer, Count(cnt), Eot(eot_mode),
-                            Newline(eot_mode)));
-}
-
-void KERROW_NI488CC Receive(int board, Addr4882_t addr, void* buffer, size_t cnt, int termination) {
-  const auto a = static_cast<driver::Address>(addr);
-  Traced(Named("Receive", {board, a, Count(cnt), termination}),
-         driver::ReceiveFrom(board, a, buffer, Count(cnt), termination));
-}
-
-void KERROW_NI488CC SendSetup(int board, const Addr4882_t* addrlist) {
-  Traced(Named("SendSetup", {board}), driver::SetUpListeners(board, driver::ListOf(addrlist)));
-}
-
-void KERROW_NI488CC SendDataBytes(int board, const void* buffer, size_t cnt, int eot_mode) {
-  Traced(Named("SendDataBytes", {board, Count(cnt), eot_mode}),
-         driver::SendToSetUp(board, buffer, Count(cnt), Eot(eot_mode), Newline(eot_mode)));
-}
-
-void KERROW_NI488CC ReceiveSetup(int board, Addr4882_t addr) {
-  const auto a = static_cast<driver::Address>(addr);
-  Traced(Named("ReceiveSetup", {board, a}), driver::SetUpTalker(board, a));
-}
-
-void KERROW_NI488CC RcvRespMsg(int board, void* buffer, size_t cnt, int termination) {
-  Traced(Named("RcvRespMsg", {board, Count(cnt), termination}),
-         driver::ReceiveFromSetUp(board, buffer, Count(cnt), termination));
-}
-
-void KERROW_NI488CC TestSRQ(int board, short* result) {
-  Traced(Named("TestSRQ", {board}), driver::TestServiceRequest(board, result));
-}
-
-void KERROW_NI488CC WaitSRQ(int board, short* result) {
-  Traced(Named("WaitSRQ", {board}), driver::WaitServiceRequest(board, result));
-}
-
-void KERROW_NI488CC PassControl(int board, Addr4882_t addr) {
-  Traced(Named("PassControl", {board, static_cast<unsigned short>(addr)}),
-         Unsupported(board, kBoardOnly));
-}
-void KERROW_NI488CC PPoll(int board, short*) {
-  Traced(Named("PPoll", {board}), Unsupported(board, kBoardOnly));
-}
-void KERROW_NI488CC PPollConfig(int board, Addr4882_t addr, int dataLine, int lineSense) {
-  Traced(Named("PPollConfig", {board, static_cast<unsigned short>(addr), dataLine, lineSense}),
-         Unsupported(board, kBoardOnly));
-}
-void KERROW_NI488CC PPollUnconfig(int board, const Addr4882_t*) {
-  Traced(Named("PPollUnconfig", {board}), Unsupported(board, kBoardOnly));
-}
-void KERROW_NI488CC SendCmds(int board, const void*, size_t cnt) {
-  Traced(Named("SendCmds", {board, Count(cnt)}), Unsupported(board, kBoardOnly));
-}
-// A self-test needs "*TST?", which the Kerrow controller does not know.
-void KERROW_NI488CC TestSys(int board, const Addr4882_t*, short*) {
-  Traced(Named("TestSys", {board}), Unsupported(board, kBoardOnly));
 }
 
 }  // extern "C"

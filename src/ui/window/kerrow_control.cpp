@@ -25,9 +25,11 @@ namespace kerrow::ui {
 
 namespace {
 
-// The event loop's beat to an armed guardian. The driver calls beat too
-// (each one may take its whole time-out), and the link spaces the beats it
-// sends; this one keeps a panel that makes no driver call audible.
+// The event loop's beat to the guardian, and its look at the guardian's
+// answers. The driver calls beat too (each one may take its whole
+// time-out), and the link spaces the beats it sends; this one keeps a panel
+// that makes no driver call audible, and hears a lost guardian between
+// motions.
 constexpr int kGuardianBeatMs = 100;
 
 }  // namespace
@@ -62,7 +64,7 @@ KerrowControl::KerrowControl(link::GpibDriver& driver, link::Sleeper& sleeper, Q
   idleWake_.setTimerType(Qt::PreciseTimer);
   idleWake_.setInterval(1);
   guardianBeat_.setInterval(kGuardianBeatMs);
-  connect(&guardianBeat_, &QTimer::timeout, this, [this] { guardian_->Beat(); });
+  connect(&guardianBeat_, &QTimer::timeout, this, [this] { LookAtGuardian(); });
 
   controls_ = BuildPanelControls(*this);
   ConnectHandlers();

@@ -190,11 +190,15 @@ class KerrowControl : public QWidget, public link::WaitEvents {
   // ---- the guardian (kerrow_control_guardian.cpp)
   // An axis may move from now on (a jog held, a step move or origin return
   // about to start): the guardian is told which controller and how it
-  // stops, and beats start.
-  void GuardMotion();
+  // stops. False, with the window's message, when no guardian could be had:
+  // the motion must not start.
+  bool GuardMotion();
   // The motion is over, or the panel has stopped it itself.
   void EndGuard();
   void EndGuardUnlessRunningOn();
+  // The beats' timer: the guardian hears the panel, the panel its guardian;
+  // a motion left unguarded is stopped, and the window says why.
+  void LookAtGuardian();
 
   // ---- the position preset (kerrow_control_preset.cpp)
   void btnSetPosition_Click();
@@ -272,8 +276,11 @@ class KerrowControl : public QWidget, public link::WaitEvents {
 
   link::NoGuardian noGuardian_;
   link::GuardianLink* guardian_ = &noGuardian_;
-  // Beats from the event loop while the guardian is armed.
+  // Beats and looks at the guardian from the event loop, for the whole run.
   QTimer guardianBeat_;
+  // The operator has been told that a motion was stopped for want of a
+  // guardian; cleared once a guardian watches again.
+  bool unguardedSaid_ = false;
 
   friend class KerrowControlTestAccess;
 };

@@ -71,12 +71,13 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   // release or until the release can no longer come.
   const bool continuous = controls_.optMoveStyle[0]->isChecked();
   hold_.Press(continuous);
+  bool guarded = true;
   if (continuous) {
     holdWatch_.Begin(*controls_.btnMove[index == 0 ? 0 : 1]);
     FreezeSelections(true);
     // The release sends the stop whether or not the press starts the axis;
     // so does the guardian, should the release never come.
-    GuardMotion();
+    guarded = GuardMotion();
   }
 
   bStopRequest = false;
@@ -85,7 +86,7 @@ void KerrowControl::btnMove_MouseDown(std::int16_t index) {
   // Step move and origin return start on the release.
   if (!continuous) return;
 
-  if (!SpeedSettingsPass()) return;
+  if (!guarded || !SpeedSettingsPass()) return;
   // The operator has the axis in hand again; its release stops it anew.
   SetAxisRunsOn(false);
   connection_.SendCommand(
@@ -128,7 +129,7 @@ void KerrowControl::btnMove_MouseUp(std::int16_t index) {
 
 void KerrowControl::StartMoveAndWait(std::int16_t index) {
   // Before the first command: the axis may move from then on.
-  GuardMotion();
+  if (!GuardMotion()) return;
   const std::string axis = AxisName();
   // This motion's wait watches the axis from here on.
   SetAxisRunsOn(false);

@@ -94,7 +94,7 @@ static int set_eos_back(void) { return ibeos(ud, PANEL_EOS); }
 static int command_bytes(void) { return ibcmd(0, "?", 1); }
 static int pass_control(void) { return ibpct(ud); }
 static int ni_only_option(void) { return ibconfig(0, IbcEOS_NI, 0); }
-static int dma_on(void) { return ibconfig(0, IbcDMA, 1); }
+static int dma_off(void) { return ibconfig(0, IbcDMA, 0); }
 static int wait_with_err(void) { return ibwait(0, KERROW_GPIB_ERR); }
 static int go_to_local(void) { return ibloc(ud); }
 static int clear_device(void) { return ibclr(ud); }
@@ -162,7 +162,7 @@ static const struct row rows[] = {
     {"ibcmd: no command bytes on this bus", command_bytes, NONE, 0x8000, 11, 0, NONE, NULL},
     {"ibpct: no passing of control", pass_control, NONE, 0x8000, 11, 0, NONE, NULL},
     {"ibconfig of NI's IbcEOS", ni_only_option, NONE, 0x8000, 4, 0, NONE, NULL},
-    {"ibconfig(0, IbcDMA, 1)", dma_on, NONE, 0x8000, 11, 0, NONE, NULL},
+    {"ibconfig(0, IbcDMA, 0): DMA cannot be turned off", dma_off, NONE, 0x8000, 11, 0, NONE, NULL},
     {"ibwait with ERR in the mask", wait_with_err, NONE, 0x8000, 4, 0, NONE, NULL},
     {"ibloc(ud)", go_to_local, NONE, 0x0100, 0, 0, NONE, NULL},
     {"ibclr(ud)", clear_device, NONE, 0x0100, 0, 0, NONE, NULL},

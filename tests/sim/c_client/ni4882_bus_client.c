@@ -2,7 +2,9 @@
  * share on Windows: an NI-488.2 C program on ni4882.dll, driven one command
  * at a time from its standard input, one line of answer for each.
  *
- *   open        ibdev(0, 7, ...): the descriptor
+ *   open [TMO]  ibdev(0, 7, ...) with time-out code TMO (default T1s): the
+ *               descriptor
+ *   read N      ibrd N bytes: the status word and iberr
  *   line TEXT   ibwrt TEXT CR LF: the status word
  *   status      "%X1", ibrd 4: the axis's status word (the first two bytes)
  *   position    "?X1", ibrd 256: the position, without its CR LF
@@ -10,6 +12,7 @@
  */
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "sim/driver/ni4882_api.h"
@@ -26,9 +29,15 @@ int main(void) {
   char command[256];
   while (fgets(command, sizeof command, stdin) != NULL) {
     command[strcspn(command, "\r\n")] = '\0';
-    if (strcmp(command, "open") == 0) {
-      ud = ibdev(0, 7, 0, 11 /* T1s */, 1, 0x140A);
+    if (strncmp(command, "open", 4) == 0) {
+      const int tmo = command[4] == ' ' ? atoi(command + 5) : 11 /* T1s */;
+      ud = ibdev(0, 7, 0, tmo, 1, 0x140A);
       printf("%d\n", ud);
+    } else if (strncmp(command, "read ", 5) == 0) {
+      char reply[256];
+      const int count = atoi(command + 5);
+      const unsigned long sta = ibrd(ud, reply, count > 0 && count <= 256 ? (size_t)count : 1);
+      printf("0x%04lX %ld\n", sta & 0xFFFF, ThreadIberr());
     } else if (strncmp(command, "line ", 5) == 0) {
       send_line(command + 5);
       printf("0x%04lX\n", ThreadIbsta());

@@ -103,7 +103,7 @@ static int board_name(void) { return (int)ibbnaA(named_ud, "gpib0"); }
 static int board_name_unknown(void) { return (int)ibbnaW(named_ud, L"gpib5"); }
 static int command_bytes(void) { return (int)ibcmd(board_ud, "?", 1); }
 static int pass_control(void) { return (int)ibpct(ud); }
-static int dma_on(void) { return (int)ibconfig(0, IbcDMA, 1); }
+static int dma_off(void) { return (int)ibconfig(0, IbcDMA, 0); }
 static int poke(void) { return (int)ibpoke(0, 1, 1); }
 static int notify(void) { return (int)ibnotify(ud, 0x0800, NULL, NULL); }
 static int wait_with_err(void) { return (int)ibwait(0, 0x8000); }
@@ -237,7 +237,7 @@ static const struct row rows[] = {
     {"ibask(ud, IbaEOSchar) again", ask_eos_char, NONE, CMPL, 0, 0, 0x0A, NULL},
     {"ibcmd: no command bytes on this bus", command_bytes, NONE, 0x8000, ECAP, 0, NONE, NULL},
     {"ibpct: no passing of control", pass_control, NONE, 0x8000, ECAP, 0, NONE, NULL},
-    {"ibconfig(0, IbcDMA, 1)", dma_on, NONE, 0x8000, ECAP, 0, NONE, NULL},
+    {"ibconfig(0, IbcDMA, 0): DMA cannot be turned off", dma_off, NONE, 0x8000, ECAP, 0, NONE, NULL},
     {"ibpoke", poke, NONE, 0x8000, ECAP, 0, NONE, NULL},
     {"ibnotify: no callbacks", notify, NONE, 0x8000, ECAP, 0, NONE, NULL},
     {"ibwait with ERR in the mask", wait_with_err, NONE, 0x8000, EARG, 0, NONE, NULL},

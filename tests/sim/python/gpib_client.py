@@ -21,6 +21,7 @@ by step:
 import ctypes
 import json
 import os
+import signal
 import sys
 
 ERR = 0x8000
@@ -107,6 +108,11 @@ class Client:
         self.lib.ibconfig(ud, option, value)
         return self.results()
 
+    def ask(self, ud, option):
+        value = ctypes.c_int(-1)
+        self.lib.ibask(ud, option, ctypes.byref(value))
+        return self.results(value=value.value)
+
     def onl(self, ud, value):
         self.lib.ibonl(ud, value)
         return self.results()
@@ -114,6 +120,18 @@ class Client:
 
 def serve(lib_path):
     client = Client(load(lib_path))
+    # A program's signal handlers: SIGUSR1's interrupts the call it comes
+    # in (installed without SA_RESTART, as Python installs them), SIGUSR2's
+    # lets it go on (SA_RESTART).
+    # With KERROW_TEST_HANDLERS=restarting the program has SIGUSR2's alone
+    # (and no SIGINT handler of Python's), as a C program whose handlers
+    # all ask for SA_RESTART.
+    if os.environ.get("KERROW_TEST_HANDLERS") == "restarting":
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+    else:
+        signal.signal(signal.SIGUSR1, lambda *_: None)
+    signal.signal(signal.SIGUSR2, lambda *_: None)
+    signal.siginterrupt(signal.SIGUSR2, False)
     for line in sys.stdin:
         words = line.rstrip("\n").split(" ", 2 if line.startswith("wrt ") else -1)
         call = words[0]
@@ -121,7 +139,7 @@ def serve(lib_path):
             answer = {"pid": os.getpid()}
         elif call == "wrt":
             answer = client.wrt(int(words[1]), unescape(words[2]))
-        elif call in ("dev", "rd", "wait", "ln", "onl", "cfg"):
+        elif call in ("dev", "rd", "wait", "ln", "onl", "cfg", "ask"):
             answer = getattr(client, call)(*(int(w, 0) for w in words[1:]))
         elif call == "rsp":
             answer = client.rsp(int(words[1]))

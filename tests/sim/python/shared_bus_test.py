@@ -111,7 +111,9 @@ def wait_for(what, probe, timeout=PATIENCE):
         time.sleep(0.05)
 
 
-class SharedBus(unittest.TestCase):
+class BusFixture(unittest.TestCase):
+    """A bus of the test's own, and its client processes."""
+
     def setUp(self):
         self.runtime = tempfile.mkdtemp(prefix="kerrow-bus-test-")
         os.chmod(self.runtime, 0o700)
@@ -140,6 +142,8 @@ class SharedBus(unittest.TestCase):
     def socket_path(self, name=None):
         return os.path.join(self.runtime, "kerrow-sim", "bus-" + (name or self.name))
 
+
+class SharedBus(BusFixture):
     def test_what_one_client_does_the_other_sees(self):
         a, b = self.client(), self.client()
         ua, ub = a.open(), b.open()
