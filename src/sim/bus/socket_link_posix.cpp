@@ -19,9 +19,16 @@ namespace {
 // in, fails whatever the handler asked. Which signal came is not known
 // here, so it counts as interrupting unless every handler the program has
 // restarts calls: right for a program of either kind, and an interruption
-// in a program that mixes them.
+// in a program that mixes them. The handlers of a program's own faults
+// (a sanitizer's, a crash reporter's) play no part: no fault of the
+// program's comes while it waits in poll.
+bool IsFaultSignal(int s) {
+  return s == SIGSEGV || s == SIGBUS || s == SIGFPE || s == SIGILL || s == SIGTRAP || s == SIGSYS;
+}
+
 void NoteUnlessEveryHandlerRestarts() {
   for (int s = 1; s < NSIG; ++s) {
+    if (IsFaultSignal(s)) continue;
     struct sigaction a {};
     if (::sigaction(s, nullptr, &a) != 0) continue;
     const bool caught = (a.sa_flags & SA_SIGINFO) != 0
