@@ -167,31 +167,15 @@ bool Exchange(const Request& request, Reply& reply, std::string& error) {
   std::lock_guard<std::mutex> guard(c.lock);
   // The parent's connection, inherited through fork(), is the parent's.
   if (c.bus && c.owner != ::getpid()) c.bus.reset();
-  c.answering = false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool fresh = !c.bus;
-    if (fresh) {
-      const int fd = Connect(error);
-      if (fd < 0) return false;
-      c.bus = std::make_unique<ClientExchange>(std::make_unique<SocketLink>(fd));
-      c.owner = ::getpid();
-    }
-    switch (c.bus->exchange(request, reply)) {
-      case ClientExchange::Outcome::Answered:
-        c.answering = true;
-        return true;
-      case ClientExchange::Outcome::TimedOut:
-        return true;  // as a real driver's call at its time-out
-      case ClientExchange::Outcome::Broken:
-        c.bus.reset();
-        break;
-    }
-    // A bus that ended just as this program connected never read the call:
-    // one more try, on a bus started afresh.
-    if (!fresh) break;
-  }
-  error = "the simulated bus went away";
-  return false;
+  return CallOnConnection(
+      c.bus,
+      [&c](std::string& why) -> std::unique_ptr<BusLink> {
+        const int fd = Connect(why);
+        if (fd < 0) return nullptr;
+        c.owner = ::getpid();
+        return std::make_unique<SocketLink>(fd);
+      },
+      request, reply, c.answering, error);
 }
 
 bool BusKeepsTrace() {

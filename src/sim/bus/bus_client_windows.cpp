@@ -154,30 +154,14 @@ unsigned long long Interruptions() { return 0; }
 bool Exchange(const Request& request, Reply& reply, std::string& error) {
   Connection& c = TheConnection();
   std::lock_guard<std::mutex> guard(c.lock);
-  c.answering = false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool fresh = !c.bus;
-    if (fresh) {
-      const HANDLE pipe = Connect(error);
-      if (pipe == INVALID_HANDLE_VALUE) return false;
-      c.bus = std::make_unique<ClientExchange>(std::make_unique<PipeLink>(pipe));
-    }
-    switch (c.bus->exchange(request, reply)) {
-      case ClientExchange::Outcome::Answered:
-        c.answering = true;
-        return true;
-      case ClientExchange::Outcome::TimedOut:
-        return true;  // as a real driver's call at its time-out
-      case ClientExchange::Outcome::Broken:
-        c.bus.reset();
-        break;
-    }
-    // A bus that ended just as this program connected never read the call:
-    // one more try, on a bus started afresh.
-    if (!fresh) break;
-  }
-  error = "the simulated bus went away";
-  return false;
+  return CallOnConnection(
+      c.bus,
+      [](std::string& why) -> std::unique_ptr<BusLink> {
+        const HANDLE pipe = Connect(why);
+        if (pipe == INVALID_HANDLE_VALUE) return nullptr;
+        return std::make_unique<PipeLink>(pipe);
+      },
+      request, reply, c.answering, error);
 }
 
 bool BusKeepsTrace() {

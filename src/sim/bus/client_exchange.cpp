@@ -80,4 +80,31 @@ ClientExchange::Outcome ClientExchange::exchange(const Request& request, Reply& 
   return Outcome::Answered;
 }
 
+bool CallOnConnection(std::unique_ptr<ClientExchange>& bus,
+                      const std::function<std::unique_ptr<BusLink>(std::string& error)>& connect,
+                      const Request& request, Reply& reply, bool& answered, std::string& error) {
+  answered = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool fresh = !bus;
+    if (fresh) {
+      std::unique_ptr<BusLink> link = connect(error);
+      if (!link) return false;
+      bus = std::make_unique<ClientExchange>(std::move(link));
+    }
+    switch (bus->exchange(request, reply)) {
+      case ClientExchange::Outcome::Answered:
+        answered = true;
+        return true;
+      case ClientExchange::Outcome::TimedOut:
+        return true;  // as a real driver's call at its time-out
+      case ClientExchange::Outcome::Broken:
+        bus.reset();
+        break;
+    }
+    if (!fresh) break;
+  }
+  error = "the simulated bus went away";
+  return false;
+}
+
 }  // namespace kerrow::sim::bus

@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/bus/bus_wire.h"
@@ -62,5 +64,14 @@ class ClientExchange {
 
 // The reply a call gets at its time-out.
 Reply TimedOutReply();
+
+// One call of the program's on its connection to the bus (`bus`), which
+// `connect` makes anew when there is none (a null link, with `error`, when
+// it cannot). A bus that ended just as this program connected never read
+// the call: one more try, on a bus started afresh. True when the call had
+// the bus's reply (`answered`) or the time-out's.
+bool CallOnConnection(std::unique_ptr<ClientExchange>& bus,
+                      const std::function<std::unique_ptr<BusLink>(std::string& error)>& connect,
+                      const Request& request, Reply& reply, bool& answered, std::string& error);
 
 }  // namespace kerrow::sim::bus
