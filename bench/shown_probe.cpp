@@ -6,6 +6,10 @@
 //
 // It runs in the programs unchanged, so kerrow-control-sim is measured as it
 // ships, and the empty window program the same way.
+//
+// With KERROW_BENCH_DUMP set to a path, it first writes what the window
+// shows (frame_dump.h) to that path with ".txt" and the window's image with
+// ".png", so that two programs' first frames can be compared.
 
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +21,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+
+#include "frame_dump.h"
 
 namespace {
 
@@ -41,8 +47,14 @@ class FirstFrame : public QObject {
     if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow()) {
       seen_ = true;
+      auto* window = static_cast<QWidget*>(watched);
       // Runs once this frame has been painted whole and flushed.
-      QTimer::singleShot(0, &ReportAndEnd);
+      QTimer::singleShot(0, [window] {
+        if (const char* dump = std::getenv("KERROW_BENCH_DUMP")) {
+          if (!kerrow::bench::DumpFrame(*window, QString::fromLocal8Bit(dump))) _exit(4);
+        }
+        ReportAndEnd();
+      });
     }
     return false;
   }

@@ -1,23 +1,31 @@
 // Start-up to the window shown, and peak memory, of kerrow-control-sim
-// against a window with one Japanese label, in the same run: that window
-// pays for the font stack (fontconfig, FreeType, a Japanese face) as any
-// window with Japanese text does, so the difference is the panel's own. An
-// empty Qt window is measured as well, for the reading: the least a Qt
-// Widgets program does to show a window.
+// against a plain Qt program that shows the same window (panel_window.cpp:
+// the same controls, texts, entries, geometry, font and style, made by hand
+// with none of the panel's machinery), in the same run: what the panel takes
+// beyond it is the panel's own. Two more readings: a window with one
+// Japanese label, which pays for the font stack (fontconfig, FreeType, a
+// Japanese face) as any window with Japanese text does, and an empty Qt
+// window, the least a Qt Widgets program does to show a window.
 //
-// Each program is started as a child process, alternately, several times
-// after one unmeasured warm-up start of each. A probe loaded into the child
-// (shown_probe.cpp) reports the moment the first window has been painted
-// and flushed and ends it there; start-up is that moment less the moment
-// before the child was created. Peak memory is the child's peak resident
-// set size. Medians are compared; the panel's target is 1.15 times the
-// Japanese label window on both.
+// First the panel and the reference are started once each with the probe's
+// dump of their first frame (frame_dump.h); the run fails when the two
+// frames differ in any control, text, colour or pixel, so that the
+// reference cannot drift from the panel. Then each program is started as a
+// child process, alternately, several times after one unmeasured warm-up
+// start of each. The probe (shown_probe.cpp) reports the moment the first
+// window has been painted and flushed and ends it there; start-up is that
+// moment less the moment before the child was created. Peak memory is the
+// child's peak resident set size. Medians are compared; the panel's target
+// is 1.05 times the reference on both.
 //
-//   kerrow_bench_startup [--repetitions N]
+//   kerrow_bench_startup [--repetitions N] [--panel PATH]
+//
+// --panel measures another build of kerrow-control-sim in place of this
+// build tree's (an earlier one, to see what a change bought).
 //
 // The platform is the one QT_QPA_PLATFORM names (offscreen when unset). It
-// fails (exit 1) only when a child does not show its window; a missed
-// target is reported, not failed.
+// fails (exit 1) when a child does not show its window or the two first
+// frames differ; a missed target is reported, not failed.
 //
 // Linux only: fork, exec, wait4 and LD_PRELOAD.
 
@@ -41,8 +49,8 @@
 namespace {
 
 // The panel's target, start-up and peak memory alike, as a multiple of the
-// Japanese label window's.
-constexpr double kTarget = 1.15;
+// reference's.
+constexpr double kTarget = 1.05;
 
 struct Sample {
   double startupMs;
@@ -55,7 +63,9 @@ long long MonotonicNs() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-std::optional<Sample> StartOnce(const std::string& program, const std::string& probe) {
+// `dump`, when not empty: the path the probe writes the first frame to.
+std::optional<Sample> StartOnce(const std::string& program, const std::string& probe,
+                                const std::string& dump = std::string()) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   const long long started = MonotonicNs();
@@ -66,6 +76,7 @@ std::optional<Sample> StartOnce(const std::string& program, const std::string& p
     setenv("KERROW_BENCH_REPORT_FD", std::to_string(fds[1]).c_str(), 1);
     setenv("LD_PRELOAD", probe.c_str(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!dump.empty()) setenv("KERROW_BENCH_DUMP", dump.c_str(), 1);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) {
       dup2(devNull, STDIN_FILENO);
@@ -122,55 +133,108 @@ void Print(const char* name, const Figures& f) {
       *std::max_element(f.peak.begin(), f.peak.end()));
 }
 
+std::optional<std::string> ReadWhole(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+  std::fclose(file);
+  return content;
+}
+
+// Whether the panel's and the reference's first frames are the same: the
+// same controls, texts and colours, and the same image.
+bool SameFirstFrame(const std::string& panel, const std::string& reference,
+                    const std::string& probe) {
+  char folder[] = "/tmp/kerrow-bench-frame-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string a = std::string(folder) + "/panel";
+  const std::string b = std::string(folder) + "/reference";
+  bool same = StartOnce(panel, probe, a).has_value() && StartOnce(reference, probe, b).has_value();
+  for (const char* suffix : {".txt", ".png"}) {
+    const auto x = ReadWhole(a + suffix);
+    const auto y = ReadWhole(b + suffix);
+    if (!x || !y || *x != *y) {
+      std::fprintf(stderr, "startup: the first frames differ (%s%s, %s%s kept)\n", a.c_str(),
+                   suffix, b.c_str(), suffix);
+      same = false;
+    }
+  }
+  if (same) {
+    for (const char* suffix : {".txt", ".png"}) {
+      std::remove((a + suffix).c_str());
+      std::remove((b + suffix).c_str());
+    }
+    rmdir(folder);
+  }
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int repetitions = 9;
+  std::string panelPath = KERROW_BENCH_PANEL;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--repetitions") == 0) repetitions = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--repetitions") == 0) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--panel") == 0) {
+      panelPath = argv[++i];
+    }
   }
-  const std::string panel = KERROW_BENCH_PANEL;
-  const std::string empty = KERROW_BENCH_EMPTY;
-  const std::string text = KERROW_BENCH_TEXT;
   const std::string probe = KERROW_BENCH_PROBE;
+  struct Program {
+    const char* name;
+    std::string path;
+    Figures figures;
+  };
+  // The panel and its reference first, then the second readings.
+  Program programs[] = {{"kerrow-control-sim", panelPath, {}},
+                        {"reference window", KERROW_BENCH_REFERENCE, {}},
+                        {"Japanese text window", KERROW_BENCH_TEXT, {}},
+                        {"empty Qt window", KERROW_BENCH_EMPTY, {}}};
+  Program& panel = programs[0];
   const char* platform = std::getenv("QT_QPA_PLATFORM");
 
   std::printf("start-up to the window shown, peak memory: %d starts each, platform %s\n",
               repetitions, platform != nullptr ? platform : "offscreen");
-  // Unmeasured: brings both programs and their libraries into the cache.
-  if (!StartOnce(empty, probe) || !StartOnce(text, probe) || !StartOnce(panel, probe)) {
-    std::fprintf(stderr, "startup: a program did not show its window\n");
-    return 1;
-  }
-  Figures e;
-  Figures t;
-  Figures p;
-  for (int r = 0; r < repetitions; ++r) {
-    const auto a = StartOnce(empty, probe);
-    const auto b = StartOnce(text, probe);
-    const auto c = StartOnce(panel, probe);
-    if (!a || !b || !c) {
-      std::fprintf(stderr, "startup: a program did not show its window\n");
+  if (!SameFirstFrame(panel.path, programs[1].path, probe)) return 1;
+  std::printf("  the reference's first frame is the panel's: same controls, texts, pixels\n");
+  // Unmeasured: brings the programs and their libraries into the cache.
+  for (const Program& program : programs) {
+    if (!StartOnce(program.path, probe)) {
+      std::fprintf(stderr, "startup: %s did not show its window\n", program.name);
       return 1;
     }
-    e.startup.push_back(a->startupMs);
-    e.peak.push_back(a->peakMiB);
-    t.startup.push_back(b->startupMs);
-    t.peak.push_back(b->peakMiB);
-    p.startup.push_back(c->startupMs);
-    p.peak.push_back(c->peakMiB);
   }
-  Print("empty Qt window", e);
-  Print("Japanese text window", t);
-  Print("kerrow-control-sim", p);
-  const double startupRatio = Median(p.startup) / Median(t.startup);
-  const double peakRatio = Median(p.peak) / Median(t.peak);
+  for (int r = 0; r < repetitions; ++r) {
+    for (Program& program : programs) {
+      const auto sample = StartOnce(program.path, probe);
+      if (!sample) {
+        std::fprintf(stderr, "startup: %s did not show its window\n", program.name);
+        return 1;
+      }
+      program.figures.startup.push_back(sample->startupMs);
+      program.figures.peak.push_back(sample->peakMiB);
+    }
+  }
+  for (const Program& program : programs) Print(program.name, program.figures);
+  const auto ratio = [&panel](const Program& to, bool peak) {
+    return peak ? Median(panel.figures.peak) / Median(to.figures.peak)
+                : Median(panel.figures.startup) / Median(to.figures.startup);
+  };
+  const double startupRatio = ratio(programs[1], false);
+  const double peakRatio = ratio(programs[1], true);
   std::printf(
-      "  panel / Japanese text window: start-up %.2f (target %.2f: %s), peak RSS %.2f (target "
-      "%.2f: %s)\n",
+      "  panel / reference window: start-up %.2f (target %.2f: %s), peak RSS %.2f (target %.2f: "
+      "%s)\n",
       startupRatio, kTarget, startupRatio <= kTarget ? "met" : "MISSED", peakRatio, kTarget,
       peakRatio <= kTarget ? "met" : "MISSED");
-  std::printf("  panel / empty window: start-up %.2f, peak RSS %.2f\n",
-              Median(p.startup) / Median(e.startup), Median(p.peak) / Median(e.peak));
+  for (const Program& program : {programs[2], programs[3]}) {
+    std::printf("  panel / %s: start-up %.2f, peak RSS %.2f\n", program.name, ratio(program, false),
+                ratio(program, true));
+  }
   return 0;
 }

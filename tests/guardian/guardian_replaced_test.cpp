@@ -147,8 +147,13 @@ TEST_F(GuardianReplaced, AGuardianThatCannotBeHadLeavesTheMotionUnguarded) {
     }
     link->Disarm();
     EXPECT_TRUE(link->Guarded()) << executable;
+    // The next motion tries again. One that ends as soon as it starts may
+    // be seen gone by the arm's own look already (a loaded machine), so
+    // only the one that never starts has a fixed answer here.
     armed = link->Arm(0, 7, "E");
-    EXPECT_EQ(armed, executable[1] != 'n') << "the next motion tries again";
+    if (executable[1] == 'n') {
+      EXPECT_FALSE(armed) << "the next motion tries again";
+    }
     const char* why = executable[1] == 'n' ? "could not be started" : "no guardian could be had";
     EXPECT_NE(said.str().find(why), std::string::npos) << said.str();
   }

@@ -1,6 +1,7 @@
 #include "ui/controls/caption_fit.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,6 +56,13 @@ double RoughWidthShare(const TextToFit& entry) {
   double ems = 0;
   for (const QChar c : entry.text) ems += Wide(c) ? 1.0 : 0.5;
   return ems / std::max(1, entry.control->width());
+}
+
+// Whether every control of the texts has exactly `font`, and so measures
+// its texts with the metrics of that font.
+bool EveryControlHas(const TextsToFit& texts, const QFont& font) {
+  return std::all_of(texts.begin(), texts.end(),
+                     [&font](const TextToFit& entry) { return entry.control->font() == font; });
 }
 
 }  // namespace
@@ -157,7 +165,8 @@ void ChooseFont(QWidget& window, const TextsToFit& texts) {
   });
   std::size_t tightest = order.empty() ? 0 : order.front();
   for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
-    const QFontMetrics metrics(PanelFont(pixels).resolve(window.font()));
+    const QFont tried = PanelFont(pixels).resolve(window.font());
+    const QFontMetrics metrics(tried);
     const auto fits = [&texts, &metrics](std::size_t i) {
       return TextFits(*texts[i].control, texts[i].text, metrics);
     };
@@ -168,9 +177,10 @@ void ChooseFont(QWidget& window, const TextsToFit& texts) {
       continue;
     }
     window.setFont(PanelFont(pixels));
-    // The controls' own metrics have the last word (a style may measure a
-    // control's text in a font of its own).
-    if (EveryTextFits(texts)) return;
+    // The controls' own metrics have the last word (a style or the program
+    // may give a control a font of its own). A control that took the font
+    // tried has the metrics just measured: its texts are not measured again.
+    if (EveryControlHas(texts, tried) || EveryTextFits(texts)) return;
   }
   // Nothing fits whole: the smallest size cuts the least.
   window.setFont(PanelFont(kSmallestFontPixels));

@@ -1,7 +1,7 @@
 // The font choice: the largest size from the largest down at which every
 // text fits its control, whatever the order in which the texts are given
 // (the choice measures the likeliest to run over first, and stops at the
-// first that does).
+// first that does), and the controls' own fonts having the last word.
 
 #include <QFont>
 #include <QFontMetrics>
@@ -45,6 +45,8 @@ class CaptionFitTest : public QObject {
  private slots:
   void sameSizeInEveryOrder_data();
   void sameSizeInEveryOrder();
+  void aControlsOwnFontHasTheLastWord_data();
+  void aControlsOwnFontHasTheLastWord();
 };
 
 void CaptionFitTest::sameSizeInEveryOrder_data() {
@@ -90,6 +92,35 @@ void CaptionFitTest::sameSizeInEveryOrder() {
     kerrow::ui::ChooseFont(window, given);
     QCOMPARE(window.font().pixelSize(), expected);
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+void CaptionFitTest::aControlsOwnFontHasTheLastWord_data() {
+  QTest::addColumn<int>("ownPixels");
+  QTest::addColumn<int>("expected");
+  // The label is as wide as its text at the largest size in the window's
+  // font: it fits there unless the label draws in a larger font of its own.
+  QTest::newRow("the window's font") << 0 << kLargestFontPixels;
+  QTest::newRow("a larger font of its own") << kLargestFontPixels + 4 << kSmallestFontPixels;
+}
+
+void CaptionFitTest::aControlsOwnFontHasTheLastWord() {
+  QFETCH(int, ownPixels);
+  QFETCH(int, expected);
+
+  QWidget window;
+  window.setFont(PanelFont(kLargestFontPixels));
+  const QString text = QString::fromUtf8("初速度(L)：");
+  auto* label = new QLabel(text, &window);
+  label->setGeometry(0, 0, AdvanceAt(kLargestFontPixels, text), 40);
+  auto* other = new QLabel(QStringLiteral("pps"), &window);
+  other->setGeometry(0, 40, 4 * AdvanceAt(kLargestFontPixels, QStringLiteral("pps")), 40);
+  if (ownPixels > 0) {
+    QFont own = label->font();
+    own.setPixelSize(ownPixels);
+    label->setFont(own);
+  }
+  kerrow::ui::ChooseFont(window, {{other, QStringLiteral("pps")}, {label, text}});
+  QCOMPARE(window.font().pixelSize(), expected);
 }
 
 QTEST_MAIN(CaptionFitTest)
