@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/no_driver_wordings.h"
+
 namespace kerrow::link {
 namespace {
 
@@ -178,83 +180,8 @@ TEST(ShellWord, QuotesWhatTheShellWouldSplitOrRead) {
   EXPECT_EQ(ShellWord({}), "''");
 }
 
-struct Wording {
-  const char* name;
-  Installation installation;
-  System system;
-  const char* executable;
-  // In both languages, as they stand (commands, file and program names):
-  // the window's words have them too.
-  std::vector<const char*> both;
-  std::vector<const char*> english;
-  // In neither: what means nothing to this installation's user.
-  std::vector<const char*> neither;
-};
-
-const Wording kWordings[] = {
-    {"DebianPackage",
-     Installation::kDebianPackage,
-     System::kLinux,
-     "/usr/bin/kerrow-control",
-     {"kerrow-control-on-sim", "linux-gpib", "NI-488.2", "man kerrow-control", "A real GPIB board",
-      "libgpib.so.0"},
-     {"Debian has no GPIB driver package", "\"Kerrow Control (simulator)\" from the menu"},
-     {"LD_LIBRARY_PATH", "build", ".exe", "/usr/bin/"}},
-    {"InstalledTree",
-     Installation::kInstalledTree,
-     System::kLinux,
-     "/opt/kc/bin/kerrow-control",
-     {"/opt/kc/bin/kerrow-control-sim", "/opt/kc/bin/kerrow-control-on-sim", "linux-gpib",
-      "A real GPIB board"},
-     {"Debian has no GPIB driver package"},
-     {"LD_LIBRARY_PATH", "from the menu", ".exe"}},
-    {"BuildTree",
-     Installation::kBuildTree,
-     System::kLinux,
-     "/home/op/kc/build/src/app/kerrow-control",
-     {"LD_LIBRARY_PATH=/home/op/kc/build/sim-driver /home/op/kc/build/src/app/kerrow-control",
-      "/home/op/kc/build/src/app/kerrow-control-sim", "kerrow_sim_driver", "linux-gpib"},
-     {},
-     {"kerrow-control-on-sim", "from the menu", ".exe"}},
-    {"BuildTreeInAQuotedPlace",
-     Installation::kBuildTree,
-     System::kLinux,
-     "/home/o'neil/my kc/build/src/app/kerrow-control",
-     {"LD_LIBRARY_PATH='/home/o'\\''neil/my kc/build/sim-driver' "
-      "'/home/o'\\''neil/my kc/build/src/app/kerrow-control'"},
-     {},
-     {}},
-    {"LinuxUnknown",
-     Installation::kUnknown,
-     System::kLinux,
-     "/tmp/kerrow-control",
-     {"kerrow-control-sim", "linux-gpib", "NI-488.2"},
-     {"Debian has no GPIB driver package"},
-     {"kerrow-control-on-sim", "LD_LIBRARY_PATH", "/tmp", ".exe"}},
-    {"WindowsZip",
-     Installation::kWindowsFolder,
-     System::kWindows,
-     "C:/Users/op/kerrow-control-windows-x64/kerrow-control.exe",
-     {"NI-488.2", "ni4882.dll", "gpib-32.dll", "System32", "kerrow-control-sim.exe",
-      "kerrow-control-on-sim.exe", "C:/Users/op/kerrow-control-windows-x64"},
-     {},
-     {"Debian", "linux-gpib", "libgpib", "Start menu"}},
-    {"WindowsInstalled",
-     Installation::kWindowsInstalled,
-     System::kWindows,
-     "C:/Program Files/Kerrow Control/kerrow-control.exe",
-     {"NI-488.2", "gpib-32.dll", "Kerrow Control (simulator)",
-      "Kerrow Control on the simulator's driver"},
-     {"from the Start menu"},
-     {"Debian", "linux-gpib", "kerrow-control-on-sim.exe", "Program Files"}},
-    {"WindowsUnknown",
-     Installation::kUnknown,
-     System::kWindows,
-     "C:/kc/kerrow-control.exe",
-     {"NI-488.2", "gpib-32.dll", "kerrow-control-sim"},
-     {},
-     {"Debian", "linux-gpib", "kerrow-control-on-sim", "Start menu"}},
-};
+using test::kNoDriverWordings;
+using Wording = test::NoDriverWording;
 
 class AdviceWording : public ::testing::TestWithParam<Wording> {};
 
@@ -263,17 +190,15 @@ TEST_P(AdviceWording, FitsTheInstallation) {
   const std::string english = EnglishAdvice(
       FindingsFor(wording.installation, wording.system, fs::u8path(wording.executable)));
   const auto has = [&english](const char* part) { return english.find(part) != std::string::npos; };
-  for (const char* part : wording.both)
-    EXPECT_TRUE(has(part)) << part << " missing from: " << english;
-  for (const char* part : wording.english) {
-    EXPECT_TRUE(has(part)) << part << " missing from: " << english;
+  for (const auto* parts : {&wording.both, &wording.english}) {
+    for (const char* part : *parts) EXPECT_TRUE(has(part)) << part << " missing from: " << english;
   }
   for (const char* part : wording.neither) EXPECT_FALSE(has(part)) << part << " in: " << english;
   // The English follows the files tried on their one line.
   EXPECT_EQ(english.find_first_of("\r\n"), std::string::npos) << english;
 }
 
-INSTANTIATE_TEST_SUITE_P(Installations, AdviceWording, ::testing::ValuesIn(kWordings),
+INSTANTIATE_TEST_SUITE_P(Installations, AdviceWording, ::testing::ValuesIn(kNoDriverWordings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
