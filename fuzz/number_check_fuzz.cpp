@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "fuzz_check.h"
 #include "link/connection.h"
 #include "protocol/command_lines.h"
+#include "protocol/controller_model.h"
 #include "protocol/numbers.h"
 #include "sim/clock.h"
 #include "sim/command_parser.h"
@@ -67,14 +69,13 @@ class Bytes {
   std::size_t pos_ = 0;
 };
 
-struct Range {
-  std::int32_t low;
-  std::int32_t high;
-};
+using Range = kerrow::protocol::SettingRange;
 
-// The ranges of the panel's boxes: speeds and rate, drive speed, amount,
-// preset value.
-constexpr Range kRanges[] = {{0, 9999}, {1, 240000}, {0, 9999999}, {-9999999, 9999999}};
+// The ranges of the panel's boxes: initial speed, rate, drive speed and
+// amount (the move line's fields, in their order), then the preset value.
+constexpr Range kRanges[] = {kerrow::protocol::kInitialSpeedRange, kerrow::protocol::kRateRange,
+                             kerrow::protocol::kDriveSpeedRange, kerrow::protocol::kStepRange,
+                             kerrow::protocol::kPresetRange};
 
 // Writes down the raw bytes of every write, besides what the double records.
 class ByteCapturingDriver : public kerrow::test::RecordingDriver {
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes in(data, size);
 
   const std::uint8_t rangeChoice = in.take();
-  Range range = kRanges[rangeChoice % 4];
+  Range range = kRanges[rangeChoice % std::size(kRanges)];
   if (rangeChoice >= 0xF0) {
     range.low = in.takeInt32();
     range.high = in.takeInt32();
@@ -190,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int field = (shape >> 2) & 0x03;
   const auto direction =
       (shape & 0x10) != 0 ? kerrow::protocol::Direction::Minus : kerrow::protocol::Direction::Plus;
-  const std::string axis = kerrow::protocol::AxisName(((shape >> 5) & 0x03) + 1);
+  const std::string axis = kerrow::protocol::AxisName(
+      kerrow::protocol::kAxes[(shape >> 5) % kerrow::protocol::kAxisCount].number);
   const std::string text = in.rest();
 
   const auto outcome = kerrow::ui::CheckNumberText(text, range.low, range.high, format);
@@ -254,7 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckBytesOnBus(line);
   // Checked against its own box's range, the value is one the controller
   // takes.
-  constexpr int kRangeOfField[4] = {0, 0, 1, 2};
-  CheckSimulatedController(line, rangeChoice < 0xF0 && rangeChoice % 4 == kRangeOfField[field]);
+  // (kRanges holds them in the fields' order, the preset's after them.)
+  CheckSimulatedController(line, rangeChoice < 0xF0 && rangeChoice % std::size(kRanges) ==
+                                                           static_cast<std::size_t>(field));
   return 0;
 }

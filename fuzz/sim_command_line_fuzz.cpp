@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "protocol/controller_model.h"
 #include "protocol/numbers.h"
 #include "protocol/replies.h"
 #include "sim/clock.h"
@@ -31,6 +32,7 @@ namespace {
 
 using kerrow::fuzz::Escaped;
 using kerrow::fuzz::Require;
+namespace protocol = kerrow::protocol;
 namespace sim = kerrow::sim;
 
 constexpr std::size_t kMaxLines = 64;
@@ -71,9 +73,9 @@ Snapshot Take(sim::SimulatedController& c) {
   return s;
 }
 
+// The simulator numbers its axes in the axis list's order.
 std::string Designator(sim::Axis axis) {
-  static const char kLetters[] = "XYZW";
-  return std::string(1, kLetters[static_cast<int>(axis)]) + "1";
+  return std::string(1, protocol::kAxes[static_cast<int>(axis)].letter) + "1";
 }
 
 std::string Speeds(const sim::SpeedSettings& s) {
@@ -99,11 +101,15 @@ std::string Written(const sim::Command& c) {
     case sim::CommandKind::OriginReturn:
       return d + Speeds(c.speeds) + "O";
     case sim::CommandKind::Stop:
-      return "E";
+      return protocol::kStopCommand;
     case sim::CommandKind::Preset:
       return d + (c.presetValue < 0 ? "SL" : "S") + std::to_string(c.presetValue);
   }
   return std::string();
+}
+
+bool Within(std::int64_t value, const protocol::SettingRange& range) {
+  return value >= range.low && value <= range.high;
 }
 
 bool Same(const sim::Command& a, const sim::Command& b) {
@@ -127,14 +133,13 @@ void CheckParsed(std::string_view line, const sim::Command& command) {
           "written back as \"" + Escaped(written) + "\"");
   // The speeds and amounts a command carries are inside their ranges.
   if (command.kind == sim::CommandKind::Move || command.kind == sim::CommandKind::OriginReturn) {
-    Require(command.speeds.initial >= 0 && command.speeds.initial <= 9999 &&
-                command.speeds.rate >= 0 && command.speeds.rate <= 9999 &&
-                command.speeds.drive >= 1 && command.speeds.drive <= 240000,
+    Require(Within(command.speeds.initial, protocol::kInitialSpeedRange) &&
+                Within(command.speeds.rate, protocol::kRateRange) &&
+                Within(command.speeds.drive, protocol::kDriveSpeedRange),
             "speeds lie in their ranges");
   }
   if (command.kind == sim::CommandKind::Move) {
-    Require(command.amount >= 0 && command.amount <= sim::kContinuousAmount,
-            "amounts lie in their range");
+    Require(Within(command.amount, protocol::kStepRange), "amounts lie in their range");
   }
 }
 

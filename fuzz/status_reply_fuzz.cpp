@@ -23,6 +23,7 @@
 
 #include "fuzz_check.h"
 #include "link/connection.h"
+#include "protocol/controller_model.h"
 #include "protocol/refresh.h"
 #include "protocol/replies.h"
 #include "support/fake_panel.h"
@@ -102,11 +103,12 @@ Delivery Deliver(const std::vector<Message>& messages, std::size_t count) {
 // The reading each combination of the bits that are looked at calls for.
 bool ReadingFitsWord(protocol::StatusReading reading, std::uint16_t word) {
   using R = protocol::StatusReading;
-  const bool selectable = (word & 0x8000) != 0;
-  const bool moving = (word & 0x0080) != 0;
-  const bool origin = (word & 0x0040) != 0;
-  const bool cw = (word & 0x0010) != 0;
-  const bool ccw = (word & 0x0008) != 0;
+  namespace bits = protocol::status_bits;
+  const bool selectable = (word & bits::kSelectable) != 0;
+  const bool moving = (word & bits::kMoving) != 0;
+  const bool origin = (word & bits::kOrigin) != 0;
+  const bool cw = (word & bits::kCwLimit) != 0;
+  const bool ccw = (word & bits::kCcwLimit) != 0;
   if (reading == R::AxisNotSelectable) return !selectable;
   if (!selectable) return false;
   if (reading == R::InMotion) return moving;

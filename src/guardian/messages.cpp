@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "protocol/controller_model.h"
+
 namespace kerrow::guardian {
 
 namespace {
@@ -45,7 +47,19 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
-bool IsStopCommand(std::string_view command) { return command == "E"; }
+bool IsStopCommand(std::string_view command) { return command == protocol::kStopCommand; }
+
+std::string SecondsText(std::chrono::milliseconds time) {
+  const long long ms = time.count();
+  std::string text = std::to_string(ms / 1000);
+  const long long rest = ms % 1000;
+  if (rest != 0) {
+    std::string fraction = std::to_string(1000 + rest).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
 
 std::string ArmLine(const Target& target) {
   return "arm " + std::to_string(target.board) + " " + std::to_string(target.pad) + " " +

@@ -38,7 +38,7 @@ struct Target {
 };
 
 // The boards the panel offers, the primary addresses a device can have, and
-// the stop commands the panel sends (the controller's "E").
+// the stop commands the panel sends (the controller's, kStopCommand).
 inline constexpr int kHighestBoard = 5;
 inline constexpr int kHighestPad = 30;
 bool IsStopCommand(std::string_view command);
@@ -56,6 +56,10 @@ inline constexpr std::chrono::milliseconds kBeatSpacing{100};
 // time-out (1 s) and the beat spacing, with 0.4 s to spare for a busy
 // machine's scheduler.
 inline constexpr std::chrono::milliseconds kSilenceLimit{1500};
+// A time as the guardian's messages write it, in seconds: 1500 ms is
+// "1.5 s", 2000 ms "2 s". Every message that names the silence limit writes
+// it so, from kSilenceLimit.
+std::string SecondsText(std::chrono::milliseconds time);
 
 // The panel hears an answer to each of its lines within this, or takes its
 // guardian for lost (frozen, or stuck) and puts a new one in its place. With

@@ -65,7 +65,9 @@ Watch::Next Watch::OnConnectionEnd() {
 Watch::Next Watch::OnTime(Clock::time_point now) {
   const std::optional<Clock::time_point> deadline = Deadline();
   if (!deadline || now < *deadline) return Next::Watch;
-  return StopTheAxis("the panel has not answered for 1.5 s while an axis could move");
+  const std::string why =
+      "the panel has not answered for " + SecondsText(kSilenceLimit) + " while an axis could move";
+  return StopTheAxis(why.c_str());
 }
 
 std::optional<Clock::time_point> Watch::Deadline() const {

@@ -5,9 +5,11 @@
 namespace kerrow::protocol {
 
 std::string AxisName(int axisInteger) {
-  static const char kLetters[] = "XYZW";
-  const int n = (axisInteger >= 1 && axisInteger <= 4) ? axisInteger : 1;
-  return std::string(1, kLetters[n - 1]) + "1";
+  char letter = kAxes[0].letter;
+  for (const AxisModel& axis : kAxes) {
+    if (axis.number == axisInteger) letter = axis.letter;
+  }
+  return std::string(1, letter) + "1";
 }
 
 Direction DirectionOfButton(int buttonIndex) {
@@ -35,7 +37,7 @@ std::string OriginReturnCommand(const std::string& axis, const std::string& lSpe
   return axis + "L" + lSpeed + "R" + rate + "F" + speed + "O";
 }
 
-std::string StopCommand() { return "E"; }
+std::string StopCommand() { return kStopCommand; }
 
 std::string PresetCommand(const std::string& axis, std::int32_t lPosition) {
   return axis + (lPosition < 0 ? "SL" : "S") + PlainDecimal(lPosition);

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/controller_model.h"
+
 namespace kerrow::protocol {
 
 // The axis designator ("X1", "Y1", "Z1", "W1") for the integer of the
-// selected axis entry, 1 to 4. The axis list always has one of these
-// selected; any other integer names axis 1 ("X1"), so that a line is never
-// built with a letter that is no axis.
+// selected axis entry, the controller's number of the axis (kAxes). The
+// axis list always has one of these selected; any other integer names the
+// first axis ("X1"), so that a line is never built with a letter that is no
+// axis.
 std::string AxisName(int axisInteger);
 
 enum class Direction { Plus, Minus };
 // Button index 0 moves in the plus direction, any other in the minus one.
 Direction DirectionOfButton(int buttonIndex);
-
-// The amount of a continuous move.
-inline constexpr const char* kContinuousAmount = "9999999";
 
 std::string AxisSelectCommand(const std::string& axis);
 std::string StatusQuery(const std::string& axis);

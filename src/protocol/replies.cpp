@@ -1,27 +1,16 @@
 #include "protocol/replies.h"
 
+#include "protocol/controller_model.h"
 #include "protocol/numbers.h"
 
 namespace kerrow::protocol {
 
-namespace {
-constexpr std::uint16_t kSelectable = 0x8000;
-constexpr std::uint16_t kMoving = 0x0080;
-constexpr std::uint16_t kOrigin = 0x0040;
-constexpr std::uint16_t kCwLimitBit = 0x0010;
-constexpr std::uint16_t kCcwLimitBit = 0x0008;
-}  // namespace
-
 StatusReading DecodeStatus(std::uint16_t statusWord) {
-  const auto has = [statusWord](std::uint16_t bits) { return (statusWord & bits) == bits; };
-  if (!has(kSelectable)) return StatusReading::AxisNotSelectable;
-  if (has(kMoving)) return StatusReading::InMotion;
-  if (has(kOrigin)) return StatusReading::OriginDetected;
-  // Both limits at once is how the controller reports a missing stage.
-  if (has(kCwLimitBit | kCcwLimitBit)) return StatusReading::StageNotConnected;
-  if (has(kCwLimitBit)) return StatusReading::CwLimit;
-  if (has(kCcwLimitBit)) return StatusReading::CcwLimit;
-  return StatusReading::Stopped;
+  for (const StatusRule& rule : kStatusRules) {
+    const bool set = (statusWord & rule.bits) == rule.bits;
+    if (set != rule.whenClear) return rule.reading;
+  }
+  return kNoRuleHolds;
 }
 
 PositionReading DecodePosition(const std::string& reply) {

@@ -8,26 +8,26 @@
 namespace kerrow::protocol {
 
 // What a status query found: one of the states of the axis that the status
-// word tells, or the failure that kept the query from telling any.
+// word tells (which bits select which: kStatusRules, controller_model.h),
+// or the failure that kept the query from telling any.
 enum class StatusReading {
-  AxisNotSelectable,  // bit 15 clear
-  InMotion,           // bit 7
-  OriginDetected,     // bit 6
-  StageNotConnected,  // bits 4 and 3 together
-  CwLimit,            // bit 4
-  CcwLimit,           // bit 3
-  Stopped,            // none of these
-  NotSent,            // the query could not be sent (no device, a write error)
-  NotReceived,        // the reply did not arrive (a read error, the time-out)
+  AxisNotSelectable,
+  InMotion,
+  OriginDetected,
+  StageNotConnected,
+  CwLimit,
+  CcwLimit,
+  Stopped,      // none of the rules holds
+  NotSent,      // the query could not be sent (no device, a write error)
+  NotReceived,  // the reply did not arrive (a read error, the time-out)
 };
 
 // Bytes asked for in a status reply, and the words they are read into.
 inline constexpr std::int32_t kStatusReplyBytes = 4;
 inline constexpr std::size_t kStatusReplyWords = 3;
 
-// The state a status word tells, by the first rule that holds: bit 15
-// clear, bit 7, bit 6, bits 4 and 3 together, bit 4, bit 3, otherwise
-// stopped.
+// The state a status word tells: the reading of the first of kStatusRules
+// that holds, in their order; stopped when none does.
 StatusReading DecodeStatus(std::uint16_t statusWord);
 
 // What a position reply says: the leading number of the text up to and

@@ -8,7 +8,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
+#include <iterator>
 
+#include "protocol/controller_model.h"
 #include "support/status_replies.h"
 #include "ui/controls/refresh_timer.h"
 #include "ui/support/panel_fixture.h"
@@ -35,7 +38,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool IsAxisLetter(char c) { return c == 'X' || c == 'Y' || c == 'Z' || c == 'W'; }
+bool IsAxisLetter(char c) {
+  return std::any_of(std::begin(protocol::kAxes), std::end(protocol::kAxes),
+                     [c](const protocol::AxisModel& axis) { return axis.letter == c; });
+}
 
 }  // namespace
 
@@ -111,7 +117,7 @@ void Bench::onCommand(const std::string& command) {
     }
     return;
   }
-  if (command == "E") {
+  if (command == protocol::kStopCommand) {
     // Stops at once, where it stands; no request follows.
     motion_ = Motion::None;
     return;
@@ -121,7 +127,7 @@ void Bench::onCommand(const std::string& command) {
   const bool origin = EndsWith(command, "O");
   if (move || origin) {
     position_ = "1540";
-    if (move && command.find("P9999999") != std::string::npos) {
+    if (move && command.find(std::string("P") + protocol::kContinuousAmount) != std::string::npos) {
       motion_ = Motion::Continuous;
     } else {
       motion_ = Motion::Awaited;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/controller_model.h"
 #include "ui/controls/caption_fit.h"
 #include "ui/controls/control_colours.h"
 #include "ui/controls/control_layout.h"
@@ -31,11 +32,9 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 // The widest position of the 32-bit counter.
 constexpr const char* kWidestPosition = "-2147483648";
 // The widest values the speed boxes and the step amount box take.
-constexpr const char* kWidestSpeed = "240000";
-constexpr const char* kWidestStep = "9999999";
+constexpr std::int32_t kWidestSpeed = protocol::kDriveSpeedRange.high;
+constexpr std::int32_t kWidestStep = protocol::kStepRange.high;
 
-constexpr const char* kAxisEntries[] = {"Axis1(X)", "Axis2(Y)", "Axis3(Z)", "Axis4(W)"};
-constexpr const char* kOriginEntries[] = {"ORG 1", "ORG 2", "ORG 3", "ORG 4"};
 constexpr int kBoardEntries = 6;     // "0" to "5"
 constexpr int kAddressEntries = 32;  // "0" to "31"
 
@@ -150,8 +149,12 @@ void FillAndColour(const PanelControls& controls) {
   for (int address = 0; address < kAddressEntries; ++address) {
     controls.cmbAddress->addEntry(QString::number(address), address);
   }
-  for (int i = 0; i < 4; ++i) controls.cmbAxis->addEntry(Utf8(kAxisEntries[i]), i + 1);
-  for (int i = 0; i < 4; ++i) controls.cmbOrg->addEntry(Utf8(kOriginEntries[i]), i);
+  for (const protocol::AxisModel& axis : protocol::kAxes) {
+    controls.cmbAxis->addEntry(Utf8(axis.entry), axis.number);
+  }
+  for (const protocol::OriginModeModel& origin : protocol::kOriginModes) {
+    controls.cmbOrg->addEntry(Utf8(origin.entry), origin.mode);
+  }
 
   // The two read-only boxes show the button face; every other box and list
   // the window background until the move style says otherwise.
@@ -203,9 +206,9 @@ TextsToFit PanelTextsToFit(const QWidget& window, const PanelControls& controls)
   }
   texts.push_back({controls.txtPosition, Utf8(kWidestPosition)});
   for (const QLineEdit* box : {controls.txtLSpeed, controls.txtRate, controls.txtSpeed}) {
-    texts.push_back({box, Utf8(kWidestSpeed)});
+    texts.push_back({box, QString::number(kWidestSpeed)});
   }
-  texts.push_back({controls.txtStep, Utf8(kWidestStep)});
+  texts.push_back({controls.txtStep, QString::number(kWidestStep)});
   return texts;
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "protocol/controller_model.h"
 #include "ui/desktop/message_shower.h"
 
 class QKeyEvent;
@@ -41,8 +42,8 @@ class dlgSetPosition : public QDialog {
 
  public:
   // Lowest and highest value the dialog accepts.
-  static constexpr std::int32_t kLowest = -9999999;
-  static constexpr std::int32_t kHighest = 9999999;
+  static constexpr std::int32_t kLowest = protocol::kPresetRange.low;
+  static constexpr std::int32_t kHighest = protocol::kPresetRange.high;
   // The client area and its place on the screen, in twips.
   static constexpr int kLeftTwips = 7830;
   static constexpr int kTopTwips = 9240;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "protocol/command_lines.h"
+#include "protocol/controller_model.h"
 #include "ui/controls/move_button.h"
 #include "ui/controls/pick_list.h"
 #include "ui/controls/refresh_timer.h"
@@ -21,16 +22,15 @@ namespace kerrow::ui {
 
 namespace {
 
-// Ranges of the typed settings.
-constexpr std::int32_t kLowestSpeed = 0;
-constexpr std::int32_t kHighestLSpeed = 9999;
-constexpr std::int32_t kLowestRate = 0;
-constexpr std::int32_t kHighestRate = 9999;
-// A drive speed of 0 would never move the axis.
-constexpr std::int32_t kLowestDriveSpeed = 1;
-constexpr std::int32_t kHighestDriveSpeed = 240000;
-constexpr std::int32_t kLowestStep = 0;
-constexpr std::int32_t kHighestStep = 9999999;
+// Ranges of the typed settings: those the controller takes.
+constexpr std::int32_t kLowestSpeed = protocol::kInitialSpeedRange.low;
+constexpr std::int32_t kHighestLSpeed = protocol::kInitialSpeedRange.high;
+constexpr std::int32_t kLowestRate = protocol::kRateRange.low;
+constexpr std::int32_t kHighestRate = protocol::kRateRange.high;
+constexpr std::int32_t kLowestDriveSpeed = protocol::kDriveSpeedRange.low;
+constexpr std::int32_t kHighestDriveSpeed = protocol::kDriveSpeedRange.high;
+constexpr std::int32_t kLowestStep = protocol::kStepRange.low;
+constexpr std::int32_t kHighestStep = protocol::kStepRange.high;
 
 constexpr const char* kBadLSpeed = "初速度が不正です";
 constexpr const char* kBadRate = "加減速レートが不正です";
