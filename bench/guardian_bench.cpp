@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "guardian/guardian_process.h"  // tests/guardian
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 using namespace kerrow::guardian;
 using namespace kerrow::guardian::testing;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 namespace {
 

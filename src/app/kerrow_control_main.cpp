@@ -13,6 +13,7 @@
 #include "link/system/no_driver_advice.h"
 #include "link/system/system_driver.h"
 #include "ui/images/import_png_reader.h"
+#include "ui/window/no_driver_words.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ const kerrow::app::ProgramDescription& ThisProgram() {
 kerrow::app::PanelDriver MakeDriver() {
   const std::filesystem::path executable = std::filesystem::u8path(
       QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString());
-  const kerrow::link::NoDriverAdvice advice = kerrow::link::AdviceForProgramAt(executable);
-  kerrow::link::SystemDriver found = kerrow::link::FindSystemDriver(std::cerr, advice.english);
-  return {std::move(found.driver), found.libraryLoaded ? std::string() : advice.japanese};
+  const kerrow::link::NoDriverFindings findings = kerrow::link::FindingsForProgramAt(executable);
+  kerrow::link::SystemDriver found =
+      kerrow::link::FindSystemDriver(std::cerr, kerrow::link::EnglishAdvice(findings));
+  return {std::move(found.driver),
+          found.libraryLoaded ? std::string() : kerrow::ui::NoDriverWords(findings)};
 }
 
 }  // namespace

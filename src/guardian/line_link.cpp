@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 namespace kerrow::guardian {
 

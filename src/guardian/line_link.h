@@ -1,5 +1,5 @@
 #pragma once
-// The messages of the guardian's protocol over a connection of the
+// The guardian's messages over a connection of the
 // platform's: the lines, the spacing of the heartbeat, the watch over the
 // guardian's answers, and a new guardian in the place of one that has ended
 // or does not answer. The platform's part (launch_posix.cpp,

@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 #include "guardian/panel_channel.h"
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "guardian/messages.h"
 #include "guardian/panel_channel.h"
-#include "guardian/protocol.h"
 
 namespace kerrow::guardian {
 

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string_view>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 #include "link/gpib_driver.h"
 
 namespace kerrow::guardian {

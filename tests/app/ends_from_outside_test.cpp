@@ -16,6 +16,7 @@
 #include "app/compositor_loss.h"
 #include "app/exit_guard.h"
 #include "app/session_end.h"
+#include "ui/support/calls_from_trigger.h"
 #include "ui/support/motion_fixture.h"
 #include "ui/support/panel_fixture.h"
 
@@ -30,47 +31,9 @@ namespace {
 const QStringList kStop = QStringList{Write("E")} + RefreshCalls(32, "X1");
 const QString kOffline = QStringLiteral("ibonl(32,0)");
 
-enum class UnderWay { Nothing, Jog, Wait };
-
-// Brings the window into `state`, then runs `trigger` where the program
-// meets the end from outside: between two events, or inside the wait (the
-// second pass of its loop). A wait the trigger leaves running is ended by a
-// click on Stop a few passes later. Returns the calls from the trigger on.
-QStringList CallsFromTrigger(MotionPanel& m, UnderWay state, const std::function<void()>& trigger) {
-  int from = -1;
-  const auto fire = [&] {
-    from = static_cast<int>(m.panel.driver.calls().size());
-    trigger();
-  };
-  switch (state) {
-    case UnderWay::Nothing:
-      fire();
-      break;
-    case UnderWay::Jog:
-      m.press(0, Qt::LeftButton);
-      fire();
-      break;
-    case UnderWay::Wait: {
-      int passes = 0;
-      m.panel.driver.onCall = [&](const std::string& line) {
-        if (line != "ibwait(0,0)") return;
-        ++passes;
-        if (passes == 2) QMetaObject::invokeMethod(&m.window(), fire, Qt::QueuedConnection);
-        if (passes == 8) {
-          QMetaObject::invokeMethod(
-              &m.window(), [&] { QTest::mouseClick(m.control("btnStop"), Qt::LeftButton); },
-              Qt::QueuedConnection);
-        }
-      };
-      m.press(0, Qt::LeftButton);
-      m.release(0, Qt::LeftButton);
-      m.panel.driver.onCall = nullptr;
-      break;
-    }
-  }
-  const QStringList all = m.panel.calls();
-  return from < 0 ? QStringList{QStringLiteral("(never triggered)")} : all.mid(from);
-}
+// A wait the trigger leaves running is ended by a click on Stop a few
+// passes later, after its eighth.
+constexpr WaitLeftRunning kLeftRunning{8};
 
 // What the session manager's "die" becomes in the toolkit's X11 session
 // management: a Quit event sent to the application.
@@ -82,8 +45,6 @@ void SessionManagerSaysDie() {
 int StyleFor(UnderWay state) { return state == UnderWay::Wait ? Step : Continuous; }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(UnderWay)
 
 class EndsFromOutsideTest : public QObject {
   Q_OBJECT
@@ -120,8 +81,8 @@ void EndsFromOutsideTest::sessionEnds() {
   const SessionEnd sessionEnd(m.window());
   QSignalSpy unloaded(&m.window(), &KerrowControl::unloaded);
   QStringList seen;
-  const int status =
-      RunProgramLoop(m.window(), [&] { seen = CallsFromTrigger(m, state, SessionManagerSaysDie); });
+  const int status = RunProgramLoop(
+      m.window(), [&] { seen = CallsFromTrigger(m, state, SessionManagerSaysDie, kLeftRunning); });
 
   QCOMPARE(status, 0);
   QCOMPARE(seen, calls);
@@ -162,7 +123,8 @@ void EndsFromOutsideTest::suspend() {
   MotionPanel m;
   QVERIFY(m.start(StyleFor(state)));
   QueueRefreshes(m.panel.driver, 3);
-  const QStringList seen = CallsFromTrigger(m, state, [&] { m.window().StopBeforeSuspend(); });
+  const QStringList seen = CallsFromTrigger(
+      m, state, [&] { m.window().StopBeforeSuspend(); }, kLeftRunning);
   QCOMPARE(seen, calls);
   if (state == UnderWay::Jog) {
     m.panel.driver.clearCalls();
@@ -214,10 +176,13 @@ void EndsFromOutsideTest::compositorLost() {
     m.window().StopBeforeExit();
   });
   const CompositorLoss watch;
-  const QStringList seen = CallsFromTrigger(m, state, [&] {
-    // What the toolkit says just before its _exit.
-    qWarning("%s", qPrintable(warning));
-  });
+  const QStringList seen = CallsFromTrigger(
+      m, state,
+      [&] {
+        // What the toolkit says just before its _exit.
+        qWarning("%s", qPrintable(warning));
+      },
+      kLeftRunning);
 
   QCOMPARE(seen.mid(0, calls.size()), calls);
   QCOMPARE(said, 1);

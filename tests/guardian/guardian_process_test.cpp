@@ -17,7 +17,7 @@
 #include <iostream>
 #include <string>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 #include "guardian_process.h"
 
 namespace kerrow::guardian::testing {

@@ -23,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 #include "guardian_process.h"
 
 namespace kerrow::guardian::testing {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "guardian/launch.h"
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 namespace kerrow::guardian {
 namespace {

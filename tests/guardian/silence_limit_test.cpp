@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 #include "guardian/watch.h"
 #include "support/recording_driver.h"
 

@@ -56,7 +56,12 @@ class ProcessLock {
 
  private:
   struct Held;
-  std::unique_ptr<Held> held_;
+  // Deletes the platform's Held where it is complete, so that what the
+  // platforms share is written once (process_lock_common.cpp).
+  struct Free {
+    void operator()(Held* held) const;
+  };
+  std::unique_ptr<Held, Free> held_;
 };
 
 // True for a name TryTake accepts.

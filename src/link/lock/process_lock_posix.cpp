@@ -149,7 +149,7 @@ FileTake TakeFile(LockScope scope, const std::string& name, int& fd, std::string
 ProcessLock ProcessLock::TryTake(LockScope scope, const std::string& name) {
   ProcessLock lock;
   if (!IsLockName(name)) return lock;
-  auto held = std::make_unique<Held>();
+  std::unique_ptr<Held, Free> held(new Held());
 #ifdef __linux__
   held->name = BindAbstractName(AbstractLockName(scope, name));
   if (held->name < 0) return lock;
@@ -181,15 +181,7 @@ void ProcessLock::Release() {
   held_.reset();
 }
 
-ProcessLock::ProcessLock() = default;
-ProcessLock::~ProcessLock() { Release(); }
-ProcessLock::ProcessLock(ProcessLock&& other) noexcept : held_(std::move(other.held_)) {}
-ProcessLock& ProcessLock::operator=(ProcessLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    held_ = std::move(other.held_);
-  }
-  return *this;
-}
+// Held is complete only here, where the platform's lock is.
+void ProcessLock::Free::operator()(Held* held) const { delete held; }
 
 }  // namespace kerrow::link

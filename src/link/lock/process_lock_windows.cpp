@@ -80,7 +80,7 @@ ProcessLock ProcessLock::TryTake(LockScope scope, const std::string& name) {
     return lock;
   }
   HeldHere().insert(fullName);
-  lock.held_ = std::make_unique<Held>();
+  lock.held_.reset(new Held());
   lock.held_->mutex = mutex;
   lock.held_->name = fullName;
   return lock;
@@ -97,15 +97,7 @@ void ProcessLock::Release() {
   held_.reset();
 }
 
-ProcessLock::ProcessLock() = default;
-ProcessLock::~ProcessLock() { Release(); }
-ProcessLock::ProcessLock(ProcessLock&& other) noexcept : held_(std::move(other.held_)) {}
-ProcessLock& ProcessLock::operator=(ProcessLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    held_ = std::move(other.held_);
-  }
-  return *this;
-}
+// Held is complete only here, where the platform's lock is.
+void ProcessLock::Free::operator()(Held* held) const { delete held; }
 
 }  // namespace kerrow::link

@@ -1,10 +1,10 @@
 #pragma once
-// What the program says when no GPIB driver library could be used: where a
-// driver comes from and how to try the panel without hardware, in words
-// that fit how this copy of the program was installed. The program tells
-// that from where its own executable lies. One place for the text: the line
-// on standard error and the window's message at start-up both come from
-// here.
+// What the program finds when no GPIB driver library could be used: how
+// this copy of the program was installed (told from where its own
+// executable lies) and the paths of what it can offer instead, the
+// simulator and its drop-in library. With the English that follows the
+// files tried on standard error; the window words the same findings in its
+// own language (ui/window/no_driver_words.h).
 
 #include <filesystem>
 #include <functional>
@@ -52,22 +52,40 @@ Installation InstallationOf(const std::filesystem::path& executable, System syst
                             const std::string& simDriverDir,
                             const std::function<bool(const std::filesystem::path&)>& exists);
 
-struct NoDriverAdvice {
-  // After the files tried, on the same line of standard error: no line
-  // break.
-  std::string english;
-  // The window's message, whole (UTF-8): what is missing, where a driver
-  // comes from, how to try the panel without hardware; paragraphs apart by
-  // blank lines.
-  std::string japanese;
+// What the advice names, for a kind of installation of kerrow-control at
+// `executable`. The paths are empty where the installation has none to
+// offer.
+struct NoDriverFindings {
+  Installation installation = Installation::kUnknown;
+  System system = System::kLinux;
+  std::filesystem::path executable;
+  // The folder of the executable (kWindowsFolder's user opens it).
+  std::filesystem::path folder;
+  // kInstalledTree, kBuildTree: kerrow-control-sim beside the program.
+  std::filesystem::path simulator;
+  // kInstalledTree: kerrow-control-on-sim beside the program.
+  std::filesystem::path onSimulator;
+  // kBuildTree: the folder of the simulator's libgpib.so.0 in the build
+  // (target kerrow_sim_driver).
+  std::filesystem::path simulatorDriverFolder;
 };
 
-// The advice for a kind of installation of kerrow-control at `executable`
-// (whose folders the advice names where it needs them).
-NoDriverAdvice AdviceFor(Installation installation, System system,
-                         const std::filesystem::path& executable);
+NoDriverFindings FindingsFor(Installation installation, System system,
+                             const std::filesystem::path& executable);
 
-// The advice for the running program at `executable`, on this system.
-NoDriverAdvice AdviceForProgramAt(const std::filesystem::path& executable);
+// The findings for the running program at `executable`, on this system.
+NoDriverFindings FindingsForProgramAt(const std::filesystem::path& executable);
+
+// A path as one word of a shell command: as it stands where the shell takes
+// it so, quoted otherwise; with forward slashes.
+std::string ShellWord(const std::filesystem::path& path);
+
+// The command that runs kBuildTree's program on the simulator's library.
+std::string OnSimulatorCommand(const NoDriverFindings& findings);
+
+// The English advice, after the files tried on the same line of standard
+// error (no line break): where a driver comes from, how to try the panel
+// without hardware.
+std::string EnglishAdvice(const NoDriverFindings& findings);
 
 }  // namespace kerrow::link

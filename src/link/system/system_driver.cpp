@@ -60,7 +60,8 @@ SystemDriver FindSystemDriver(std::ostream& diagnostics, const std::string& advi
 }
 
 std::unique_ptr<GpibDriver> LoadSystemDriver(std::ostream& diagnostics) {
-  return FindSystemDriver(diagnostics, AdviceFor(Installation::kUnknown, kThisSystem, {}).english)
+  return FindSystemDriver(diagnostics,
+                          EnglishAdvice(FindingsFor(Installation::kUnknown, kThisSystem, {})))
       .driver;
 }
 

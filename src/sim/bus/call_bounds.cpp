@@ -1,13 +1,13 @@
 #include "sim/bus/call_bounds.h"
 
+#include "sim/gpib_status.h"
+
 namespace kerrow::sim::bus {
 
 namespace {
 
 constexpr std::int16_t kIbcTMO = 0x3;
 constexpr std::int16_t kIbcSPollTime = 0x18;
-constexpr std::int32_t kERR = 0x8000;
-constexpr std::int16_t kTIMO = 0x4000;
 constexpr std::int16_t kLastBoardIndex = 15;
 
 }  // namespace
@@ -32,7 +32,7 @@ std::optional<BusDuration> CallBounds::boundOf(const Request& r) const {
   std::optional<BusDuration> own;
   switch (r.call) {
     case Call::Wait:
-      if (r.args[1] != 0 && (r.args[1] & kTIMO) == 0) return std::nullopt;
+      if (r.args[1] != 0 && (r.args[1] & gpib::TIMO) == 0) return std::nullopt;
       own = TimeoutCode(t.tmo);
       break;
     case Call::Trace:
@@ -56,7 +56,7 @@ std::optional<BusDuration> CallBounds::boundOf(const Request& r) const {
 }
 
 void CallBounds::answered(const Request& r, const Reply& reply) {
-  if ((reply.status & kERR) != 0) return;
+  if ((reply.status & gpib::ERR) != 0) return;
   switch (r.call) {
     case Call::Dev:
       if (reply.value > kLastBoardIndex) {

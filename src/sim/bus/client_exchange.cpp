@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
+#include "sim/gpib_status.h"
+
 namespace kerrow::sim::bus {
 
 namespace {
-constexpr std::int32_t kERR = 0x8000;
-constexpr std::int32_t kTIMO = 0x4000;
-constexpr std::int32_t kCMPL = 0x0100;
 constexpr std::int32_t kEABO = 6;
 constexpr std::size_t kChunk = 64 * 1024;
 }  // namespace
 
 Reply TimedOutReply() {
   Reply r;
-  r.status = kERR | kTIMO | kCMPL;
+  r.status = gpib::ERR | gpib::TIMO | gpib::CMPL;
   r.iberr = kEABO;
   return r;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/gpib_status.h"
+
 namespace kerrow::sim::driver {
 
 // The results of one call: ibsta, iberr (0 unless ERR is set) and ibcnt
@@ -35,11 +37,11 @@ struct Conventions {
 };
 extern const Conventions kConventions;
 
-constexpr int ERR = 0x8000;
-constexpr int TIMO = 0x4000;
-constexpr int END = 0x2000;
-constexpr int SRQI = 0x1000;
-constexpr int CMPL = 0x0100;
+using gpib::CMPL;
+using gpib::END;
+using gpib::ERR;
+using gpib::SRQI;
+using gpib::TIMO;
 constexpr int EDVR = 0;
 constexpr int EARG = 4;
 constexpr int ENEB = 7;

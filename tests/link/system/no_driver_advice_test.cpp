@@ -1,6 +1,7 @@
 // The advice when no driver library loads: which installation the program
-// tells from where its executable lies, and what it then says, in English on
-// standard error and in Japanese in the window.
+// tells from where its executable lies, the paths it then offers, and what
+// it says in English on standard error (the window's words for the same
+// findings are no_driver_words_test's).
 
 #include "link/system/no_driver_advice.h"
 
@@ -10,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/no_driver_wordings.h"
 
 namespace kerrow::link {
 namespace {
@@ -133,122 +136,69 @@ TEST_P(InstallationFromPlace, IsTold) {
 INSTANTIATE_TEST_SUITE_P(Layouts, InstallationFromPlace, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Wording {
+struct Found {
   const char* name;
   Installation installation;
-  System system;
   const char* executable;
-  // In both languages, as they stand (commands, file and program names).
-  std::vector<const char*> both;
-  std::vector<const char*> english;
-  std::vector<const char*> japanese;
-  // In neither: what means nothing to this installation's user.
-  std::vector<const char*> neither;
+  const char* simulator;
+  const char* onSimulator;
+  const char* simulatorDriverFolder;
 };
 
-const Wording kWordings[] = {
-    {"DebianPackage",
-     Installation::kDebianPackage,
-     System::kLinux,
-     "/usr/bin/kerrow-control",
-     {"kerrow-control-on-sim", "linux-gpib", "NI-488.2", "man kerrow-control", "A real GPIB board",
-      "libgpib.so.0"},
-     {"Debian has no GPIB driver package", "\"Kerrow Control (simulator)\" from the menu"},
-     {"メニューの「Kerrow コントローラ（シミュレータ）」", "GPIB バスを使えません"},
-     {"LD_LIBRARY_PATH", "build", ".exe", "/usr/bin/"}},
-    {"InstalledTree",
-     Installation::kInstalledTree,
-     System::kLinux,
-     "/opt/kc/bin/kerrow-control",
-     {"/opt/kc/bin/kerrow-control-sim", "/opt/kc/bin/kerrow-control-on-sim", "linux-gpib",
-      "A real GPIB board"},
-     {"Debian has no GPIB driver package"},
-     {"GPIB バスを使えません"},
-     {"LD_LIBRARY_PATH", "from the menu", ".exe"}},
-    {"BuildTree",
-     Installation::kBuildTree,
-     System::kLinux,
-     "/home/op/kc/build/src/app/kerrow-control",
-     {"LD_LIBRARY_PATH=/home/op/kc/build/sim-driver /home/op/kc/build/src/app/kerrow-control",
-      "/home/op/kc/build/src/app/kerrow-control-sim", "kerrow_sim_driver", "linux-gpib"},
-     {},
-     {"ビルドして"},
-     {"kerrow-control-on-sim", "from the menu", ".exe"}},
-    // A folder the shell would split or read otherwise is quoted.
-    {"BuildTreeInAQuotedPlace",
-     Installation::kBuildTree,
-     System::kLinux,
-     "/home/o'neil/my kc/build/src/app/kerrow-control",
-     {"LD_LIBRARY_PATH='/home/o'\\''neil/my kc/build/sim-driver' "
-      "'/home/o'\\''neil/my kc/build/src/app/kerrow-control'"},
-     {},
-     {},
-     {}},
-    {"LinuxUnknown",
-     Installation::kUnknown,
-     System::kLinux,
-     "/tmp/kerrow-control",
-     {"kerrow-control-sim", "linux-gpib", "NI-488.2"},
-     {"Debian has no GPIB driver package"},
-     {"GPIB バスを使えません"},
-     {"kerrow-control-on-sim", "LD_LIBRARY_PATH", "/tmp", ".exe"}},
-    {"WindowsZip",
-     Installation::kWindowsFolder,
-     System::kWindows,
-     "C:/Users/op/kerrow-control-windows-x64/kerrow-control.exe",
-     {"NI-488.2", "ni4882.dll", "gpib-32.dll", "System32", "kerrow-control-sim.exe",
-      "kerrow-control-on-sim.exe", "C:/Users/op/kerrow-control-windows-x64"},
-     {},
-     {"ダブルクリック"},
-     {"Debian", "linux-gpib", "libgpib", "Start menu", "スタートメニュー"}},
-    {"WindowsInstalled",
-     Installation::kWindowsInstalled,
-     System::kWindows,
-     "C:/Program Files/Kerrow Control/kerrow-control.exe",
-     {"NI-488.2", "gpib-32.dll", "Kerrow Control (simulator)",
-      "Kerrow Control on the simulator's driver"},
-     {"from the Start menu"},
-     {"スタートメニュー"},
-     {"Debian", "linux-gpib", "kerrow-control-on-sim.exe", "Program Files"}},
-    {"WindowsUnknown",
-     Installation::kUnknown,
-     System::kWindows,
-     "C:/kc/kerrow-control.exe",
-     {"NI-488.2", "gpib-32.dll", "kerrow-control-sim"},
-     {},
-     {},
-     {"Debian", "linux-gpib", "kerrow-control-on-sim", "Start menu"}},
+const Found kFound[] = {
+    {"DebianPackage", Installation::kDebianPackage, "/usr/bin/kerrow-control", "", "", ""},
+    {"InstalledTree", Installation::kInstalledTree, "/opt/kc/bin/kerrow-control",
+     "/opt/kc/bin/kerrow-control-sim", "/opt/kc/bin/kerrow-control-on-sim", ""},
+    {"BuildTree", Installation::kBuildTree, "/home/op/kc/build/src/app/kerrow-control",
+     "/home/op/kc/build/src/app/kerrow-control-sim", "", "/home/op/kc/build/sim-driver"},
+    {"Unknown", Installation::kUnknown, "/tmp/kerrow-control", "", "", ""},
 };
+
+class FindingsOfInstallation : public ::testing::TestWithParam<Found> {};
+
+TEST_P(FindingsOfInstallation, NameWhatItOffers) {
+  const Found& found = GetParam();
+  const NoDriverFindings findings =
+      FindingsFor(found.installation, System::kLinux, fs::u8path(found.executable));
+  EXPECT_EQ(findings.installation, found.installation);
+  EXPECT_EQ(findings.system, System::kLinux);
+  EXPECT_EQ(findings.executable, fs::u8path(found.executable));
+  EXPECT_EQ(findings.folder, fs::u8path(found.executable).parent_path());
+  EXPECT_EQ(findings.simulator, fs::u8path(found.simulator));
+  EXPECT_EQ(findings.onSimulator, fs::u8path(found.onSimulator));
+  EXPECT_EQ(findings.simulatorDriverFolder, fs::u8path(found.simulatorDriverFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, FindingsOfInstallation, ::testing::ValuesIn(kFound),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellWord, QuotesWhatTheShellWouldSplitOrRead) {
+  EXPECT_EQ(ShellWord(fs::u8path("/opt/kc-1.2/bin/a+b,c:d@e%f=g")),
+            "/opt/kc-1.2/bin/a+b,c:d@e%f=g");
+  EXPECT_EQ(ShellWord(fs::u8path("/home/o'neil/my kc")), "'/home/o'\\''neil/my kc'");
+  EXPECT_EQ(ShellWord(fs::u8path("/a/$HOME")), "'/a/$HOME'");
+  EXPECT_EQ(ShellWord({}), "''");
+}
+
+using test::kNoDriverWordings;
+using Wording = test::NoDriverWording;
 
 class AdviceWording : public ::testing::TestWithParam<Wording> {};
 
 TEST_P(AdviceWording, FitsTheInstallation) {
   const Wording& wording = GetParam();
-  const NoDriverAdvice advice =
-      AdviceFor(wording.installation, wording.system, fs::u8path(wording.executable));
-  const auto has = [](const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-  };
-  for (const char* part : wording.both) {
-    EXPECT_TRUE(has(advice.english, part)) << part << " missing from: " << advice.english;
-    EXPECT_TRUE(has(advice.japanese, part)) << part << " missing from: " << advice.japanese;
+  const std::string english = EnglishAdvice(
+      FindingsFor(wording.installation, wording.system, fs::u8path(wording.executable)));
+  const auto has = [&english](const char* part) { return english.find(part) != std::string::npos; };
+  for (const auto* parts : {&wording.both, &wording.english}) {
+    for (const char* part : *parts) EXPECT_TRUE(has(part)) << part << " missing from: " << english;
   }
-  for (const char* part : wording.english) {
-    EXPECT_TRUE(has(advice.english, part)) << part << " missing from: " << advice.english;
-  }
-  for (const char* part : wording.japanese) {
-    EXPECT_TRUE(has(advice.japanese, part)) << part << " missing from: " << advice.japanese;
-  }
-  for (const char* part : wording.neither) {
-    EXPECT_FALSE(has(advice.english, part)) << part << " in: " << advice.english;
-    EXPECT_FALSE(has(advice.japanese, part)) << part << " in: " << advice.japanese;
-  }
+  for (const char* part : wording.neither) EXPECT_FALSE(has(part)) << part << " in: " << english;
   // The English follows the files tried on their one line.
-  EXPECT_EQ(advice.english.find_first_of("\r\n"), std::string::npos) << advice.english;
-  EXPECT_EQ(advice.japanese.find('\r'), std::string::npos);
+  EXPECT_EQ(english.find_first_of("\r\n"), std::string::npos) << english;
 }
 
-INSTANTIATE_TEST_SUITE_P(Installations, AdviceWording, ::testing::ValuesIn(kWordings),
+INSTANTIATE_TEST_SUITE_P(Installations, AdviceWording, ::testing::ValuesIn(kNoDriverWordings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -299,7 +299,7 @@ using RefusingScenario = FolderScenario;
 TEST_P(RefusingScenario, OneDiagnosticLineAndNoLibraryKept) {
   EXPECT_EQ(diagnostics_.str(),
             std::string(GetParam().diagnostic) + ". " +
-                AdviceFor(Installation::kUnknown, System::kWindows, {}).english + "\n");
+                EnglishAdvice(FindingsFor(Installation::kUnknown, System::kWindows, {})) + "\n");
   EXPECT_FALSE(IsInProcess(L"ni4882.dll"));
   EXPECT_FALSE(IsInProcess(L"gpib-32.dll"));
 }

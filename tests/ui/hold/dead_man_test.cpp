@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "ui/support/calls_from_trigger.h"
 #include "ui/support/motion_fixture.h"
 #include "ui/support/panel_fixture.h"
 
@@ -534,51 +535,11 @@ void DeadManTest::waitGoesOnWhenMinimised() {
   QCOMPARE(m.panel.text("txtPosition"), QStringLiteral("1234"));
 }
 
-// What is under way when the program is asked to end from outside.
-enum class UnderWay { Nothing, Jog, Wait };
-Q_DECLARE_METATYPE(UnderWay)
-
 namespace {
 
-// Brings the window into `state`, then runs `trigger` where the program
-// meets a request from outside: between two events, or inside the wait.
-// Returns the calls from the trigger on.
-QStringList CallsFromTrigger(MotionPanel& m, UnderWay state, const std::function<void()>& trigger) {
-  int from = -1;
-  const auto fire = [&] {
-    from = static_cast<int>(m.panel.driver.calls().size());
-    trigger();
-  };
-  switch (state) {
-    case UnderWay::Nothing:
-      fire();
-      break;
-    case UnderWay::Jog:
-      m.press(0, Qt::LeftButton);
-      fire();
-      break;
-    case UnderWay::Wait: {
-      int passes = 0;
-      m.panel.driver.onCall = [&](const std::string& line) {
-        if (line == "ibwait(0,0)" && ++passes == 2) {
-          QMetaObject::invokeMethod(&m.window(), fire, Qt::QueuedConnection);
-        }
-        // Ends a wait that the trigger left running.
-        if (passes == 6) {
-          QMetaObject::invokeMethod(
-              &m.window(), [&] { QTest::mouseClick(m.control("btnStop"), Qt::LeftButton); },
-              Qt::QueuedConnection);
-        }
-      };
-      m.press(0, Qt::LeftButton);
-      m.release(0, Qt::LeftButton);
-      m.panel.driver.onCall = nullptr;
-      break;
-    }
-  }
-  const QStringList all = m.panel.calls();
-  return from < 0 ? QStringList{QStringLiteral("(never triggered)")} : all.mid(from);
-}
+// A wait the trigger leaves running is ended by a click on Stop after its
+// sixth pass.
+constexpr WaitLeftRunning kLeftRunning{6};
 
 }  // namespace
 
@@ -601,11 +562,14 @@ void DeadManTest::endProgram() {
   QSignalSpy unloaded(&m.window(), &KerrowControl::unloaded);
   QStringList seen;
   const int status = RunProgramLoop(m.window(), [&] {
-    seen = CallsFromTrigger(m, state, [&] {
-      m.window().EndProgram(143);
-      // Once only.
-      m.window().EndProgram(0);
-    });
+    seen = CallsFromTrigger(
+        m, state,
+        [&] {
+          m.window().EndProgram(143);
+          // Once only.
+          m.window().EndProgram(0);
+        },
+        kLeftRunning);
   });
 
   QCOMPARE(status, 143);
@@ -630,7 +594,8 @@ void DeadManTest::stopBeforeExit() {
 
   MotionPanel m;
   QVERIFY(m.start(state == UnderWay::Wait ? Step : Continuous));
-  const QStringList seen = CallsFromTrigger(m, state, [&] { m.window().StopBeforeExit(); });
+  const QStringList seen = CallsFromTrigger(
+      m, state, [&] { m.window().StopBeforeExit(); }, kLeftRunning);
   QCOMPARE(seen.mid(0, calls.size()), calls);
   QCOMPARE(int(m.window().hDevice()), 0);
 }

@@ -1,4 +1,4 @@
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 #include <optional>
 

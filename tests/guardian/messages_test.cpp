@@ -1,7 +1,7 @@
 // The guardian's messages as the panel writes them and as the guardian reads
 // them: exactly these lines and nothing else, however the bytes are cut.
 
-#include "guardian/protocol.h"
+#include "guardian/messages.h"
 
 #include <gtest/gtest.h>
 
