@@ -190,30 +190,7 @@ using Attempt = Ending;
 
 void DeadManTest::selectionsRefusedDuringHold_data() {
   QTest::addColumn<Attempt>("attempt");
-  QTest::newRow("wheel over the address list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbAddress"); });
-  QTest::newRow("wheel over the board list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbBoardNumber"); });
-  QTest::newRow("wheel over the axis list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbAxis"); });
-  QTest::newRow("Down on the address list")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "cmbAddress"); });
-  QTest::newRow("Down on the axis list")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "cmbAxis"); });
-  QTest::newRow("Down on the origin modes")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "cmbOrg"); });
-  QTest::newRow("Down on the move styles")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "optMoveStyle_0"); });
-  QTest::newRow("Space on the step style")
-      << Attempt([](MotionPanel& m) { KeyOn(m, "optMoveStyle_1"); });
-  QTest::newRow("the popup of the board list")
-      << Attempt([](MotionPanel& m) { List(m, "cmbBoardNumber")->showPopup(); });
-  QTest::newRow("the program sets the address")
-      << Attempt([](MotionPanel& m) { List(m, "cmbAddress")->setCurrentIndex(3); });
-  QTest::newRow("the program sets the axis")
-      << Attempt([](MotionPanel& m) { List(m, "cmbAxis")->setCurrentIndex(2); });
-  QTest::newRow("the program selects the step style") << Attempt(
-      [](MotionPanel& m) { m.panel.control<QRadioButton>("optMoveStyle_1")->setChecked(true); });
+  SelectionAttempts([](const char* name, Attempt attempt) { QTest::newRow(name) << attempt; });
 }
 
 void DeadManTest::selectionsRefusedDuringHold() {

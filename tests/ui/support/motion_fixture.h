@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,35 @@ inline void KeyDownOn(MotionPanel& m, const char* name) {
 }
 inline QComboBox* List(MotionPanel& m, const char* name) {
   return m.panel.control<QComboBox>(name);
+}
+
+// Every way the operator or the program may try to change a selection of
+// a panel in the continuous style on board 0, address 7, the first axis
+// and the first origin mode: the wheel, the keys, the pop-ups, the program
+// setting it. Handed to `add` as rows of a test's table, while the
+// selections must refuse them (a held jog, a stop that did not go out).
+using SelectionAttempt = std::function<void(MotionPanel&)>;
+inline void SelectionAttempts(const std::function<void(const char*, SelectionAttempt)>& add) {
+  add("wheel over the address list", [](MotionPanel& m) { WheelOver(m, "cmbAddress"); });
+  add("wheel over the board list", [](MotionPanel& m) { WheelOver(m, "cmbBoardNumber"); });
+  add("wheel over the axis list", [](MotionPanel& m) { WheelOver(m, "cmbAxis"); });
+  add("Down on the address list", [](MotionPanel& m) { KeyDownOn(m, "cmbAddress"); });
+  add("Down on the axis list", [](MotionPanel& m) { KeyDownOn(m, "cmbAxis"); });
+  add("Down on the origin modes", [](MotionPanel& m) { KeyDownOn(m, "cmbOrg"); });
+  add("Down on the move styles", [](MotionPanel& m) { KeyDownOn(m, "optMoveStyle_0"); });
+  add("Space on the step style", [](MotionPanel& m) { KeyOn(m, "optMoveStyle_1"); });
+  add("the popup of the address list", [](MotionPanel& m) { List(m, "cmbAddress")->showPopup(); });
+  add("the popup of the board list",
+      [](MotionPanel& m) { List(m, "cmbBoardNumber")->showPopup(); });
+  add("the program sets the address",
+      [](MotionPanel& m) { List(m, "cmbAddress")->setCurrentIndex(8); });
+  add("the program sets the origin mode",
+      [](MotionPanel& m) { List(m, "cmbOrg")->setCurrentIndex(2); });
+  add("the program sets the axis", [](MotionPanel& m) { List(m, "cmbAxis")->setCurrentIndex(1); });
+  add("the program selects the step style",
+      [](MotionPanel& m) { m.panel.control<QRadioButton>("optMoveStyle_1")->setChecked(true); });
+  add("the program selects the origin-return style",
+      [](MotionPanel& m) { m.panel.control<QRadioButton>("optMoveStyle_2")->setChecked(true); });
 }
 
 // Queues the replies of `blocks` refreshes: every one but the last finds the

@@ -88,28 +88,7 @@ class RunsOnTest : public QObject {
 
 void RunsOnTest::selectionsRefused_data() {
   QTest::addColumn<Attempt>("attempt");
-  QTest::newRow("wheel over the address list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbAddress"); });
-  QTest::newRow("wheel over the board list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbBoardNumber"); });
-  QTest::newRow("wheel over the axis list")
-      << Attempt([](MotionPanel& m) { WheelOver(m, "cmbAxis"); });
-  QTest::newRow("Down on the axis list")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "cmbAxis"); });
-  QTest::newRow("Down on the move styles")
-      << Attempt([](MotionPanel& m) { KeyDownOn(m, "optMoveStyle_0"); });
-  QTest::newRow("Space on the step style")
-      << Attempt([](MotionPanel& m) { KeyOn(m, "optMoveStyle_1"); });
-  QTest::newRow("the popup of the address list")
-      << Attempt([](MotionPanel& m) { List(m, "cmbAddress")->showPopup(); });
-  QTest::newRow("the program sets the address")
-      << Attempt([](MotionPanel& m) { List(m, "cmbAddress")->setCurrentIndex(8); });
-  QTest::newRow("the program sets the origin mode")
-      << Attempt([](MotionPanel& m) { List(m, "cmbOrg")->setCurrentIndex(2); });
-  QTest::newRow("the program sets the axis")
-      << Attempt([](MotionPanel& m) { List(m, "cmbAxis")->setCurrentIndex(1); });
-  QTest::newRow("the program selects the origin-return style") << Attempt(
-      [](MotionPanel& m) { m.panel.control<QRadioButton>("optMoveStyle_2")->setChecked(true); });
+  SelectionAttempts([](const char* name, Attempt attempt) { QTest::newRow(name) << attempt; });
 }
 
 void RunsOnTest::selectionsRefused() {
